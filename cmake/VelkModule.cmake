@@ -1,0 +1,18 @@
+# velk_module(<target> GLOBS <patterns...> [DEPS <targets...>])
+# A static library made of the sources that match the patterns, so that each
+# module of a layer builds (and is tested) on its own.
+function(velk_module target)
+  cmake_parse_arguments(M "" "" "GLOBS;DEPS" ${ARGN})
+  set(sources)
+  foreach(pattern IN LISTS M_GLOBS)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_link_libraries(${target} PUBLIC ${M_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${M_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,100 @@
+// The operating-system layer. Everything above it works with file names in the
+// Windows form (backslash or slash, drive letters); an implementation maps a
+// name to its own form at the system-call boundary (on POSIX a backslash
+// becomes a slash). No name ever passes through a shell.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// ---- file status and files ------------------------------------------------
+
+enum plat_file_kind {
+    PLAT_MISSING = 0,  // does not exist, or the status query failed
+    PLAT_REGULAR = 1,
+    PLAT_DIRECTORY = 2,
+    PLAT_OTHER = 3,  // exists, but neither a regular file nor a directory
+};
+
+// The kind of the named file; PLAT_MISSING when the status query fails.
+plat_file_kind plat_file_status(const char* name);
+
+int plat_make_dir(const char* name);       // 0, or -1 on failure
+int plat_remove_dir(const char* name);     // 0, or -1; the directory must be empty
+int plat_make_writable(const char* name);  // clears the read-only attribute; 0 or -1
+int plat_delete_file(const char* name);    // 0, or -1
+
+// Opens a text stream; mode as for fopen ("r", "w", "rb", ...).
+FILE* plat_open_stream(const char* name, const char* mode);
+
+// Creates the named file exclusively and opens it for writing in text mode:
+// fails (null) when anything of that name exists already, a link included,
+// so that a name planted by someone else is never followed or overwritten.
+FILE* plat_create_stream(const char* name);
+
+// Creates an empty file exclusively and closes it again, to reserve the name.
+// 0 when created; 1 when the name exists already; -1 on any other failure.
+int plat_reserve_name(const char* name);
+
+// ---- directory listing ------------------------------------------------------
+
+// A listing in the manner of a find-first/find-next search: the pattern is a
+// directory with its separator followed by "*.*"; "." and ".." are among the
+// names returned.
+struct plat_listing;
+
+// Starts a listing and returns the first name through *first_name (valid
+// until the next call on the listing); null when the listing cannot start.
+plat_listing* plat_listing_open(const char* pattern, const char** first_name);
+// The next name, or null at the end.
+const char* plat_listing_next(plat_listing* listing);
+void plat_listing_close(plat_listing* listing);
+
+// ---- current directory ------------------------------------------------------
+
+// Writes the current directory (in the platform's own form) into the buffer.
+// 0 on success; -1 when it does not fit or cannot be determined.
+int plat_current_dir(char* buffer, std::size_t size);
+int plat_change_dir(const char* name);  // 0, or -1
+
+// ---- clock ----------------------------------------------------------------
+
+// Wall-clock time as seconds since the epoch and the milliseconds within it.
+void plat_clock(long* seconds, int* milliseconds);
+
+// ---- environment ------------------------------------------------------------
+
+const char* plat_getenv(const char* name);  // null when unset
+// Puts NAME=VALUE into the program's own environment, which children inherit.
+int plat_setenv(const char* name, const char* value);  // 0, or -1
+
+// The executable suffix a program search adds ("" where there is none) and
+// the separator between the elements of PATH.
+const char* plat_exe_suffix();
+char plat_path_list_separator();
+
+// ---- interrupt ----------------------------------------------------------------
+
+// Ignores the interrupt signal; unless it was ignored already, installs a
+// handler that only records the interrupt. Returns 1 when the handler was
+// installed, 0 when interrupts stay ignored.
+int plat_interrupt_setup();
+// Whether an interrupt has been recorded since start-up.
+int plat_interrupt_pending();
+
+// ---- child processes ------------------------------------------------------------
+
+struct plat_run_result {
+    int started;      // 0 when the program could not be started
+    int exit_code;    // the exit code the child reported (valid when it exited)
+    int interrupted;  // the child or the control program was interrupted
+    int signal;       // non-zero: the child was ended by this (other) signal
+};
+
+// Starts the program with the argument vector (argv[0] is what the child sees
+// as its name; the vector ends with a null pointer) and waits for it. The
+// program is found by the system's program search: a name without a directory
+// along PATH. When an interrupt reaches this process while the child runs,
+// the interrupt is passed on to the child and the wait goes on until it ends.
+// Standard streams are inherited.
+void plat_run(const char* program, char* const argv[], plat_run_result* result);

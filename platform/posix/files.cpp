@@ -1,0 +1,55 @@
+// File status, creation and deletion on POSIX.
+#include <fcntl.h>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/native_name.h"
+
+plat_file_kind plat_file_status(const char* name) {
+    struct stat st;
+    if (stat(native_name(name).c_str(), &st) != 0) return PLAT_MISSING;
+    if (S_ISREG(st.st_mode)) return PLAT_REGULAR;
+    if (S_ISDIR(st.st_mode)) return PLAT_DIRECTORY;
+    return PLAT_OTHER;
+}
+
+int plat_make_dir(const char* name) { return mkdir(native_name(name).c_str(), 0777) == 0 ? 0 : -1; }
+
+int plat_remove_dir(const char* name) { return rmdir(native_name(name).c_str()) == 0 ? 0 : -1; }
+
+int plat_make_writable(const char* name) {
+    std::string native = native_name(name);
+    struct stat st;
+    if (lstat(native.c_str(), &st) != 0) return -1;
+    if (S_ISLNK(st.st_mode)) return 0;  // a link has no mode of its own to change
+    return chmod(native.c_str(), st.st_mode | S_IWUSR) == 0 ? 0 : -1;
+}
+
+int plat_delete_file(const char* name) { return unlink(native_name(name).c_str()) == 0 ? 0 : -1; }
+
+FILE* plat_open_stream(const char* name, const char* mode) {
+    return std::fopen(native_name(name).c_str(), mode);
+}
+
+FILE* plat_create_stream(const char* name) {
+    int fd = open(native_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, "w");
+    if (stream == nullptr) close(fd);
+    return stream;
+}
+
+int plat_reserve_name(const char* name) {
+    int fd = open(native_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? 1 : -1;
+    close(fd);
+    return 0;
+}
+
+int plat_current_dir(char* buffer, std::size_t size) {
+    return getcwd(buffer, size) != nullptr ? 0 : -1;
+}
+
+int plat_change_dir(const char* name) { return chdir(native_name(name).c_str()) == 0 ? 0 : -1; }

@@ -1,0 +1,45 @@
+// Directory listing on POSIX, shaped like a find-first/find-next search.
+#include <dirent.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/native_name.h"
+
+struct plat_listing {
+    DIR* dir;
+};
+
+// The directory part of a "dir\*.*" pattern: the pattern without its last
+// component; "." when the pattern has no directory.
+static std::string pattern_directory(const char* pattern) {
+    std::string native = native_name(pattern);
+    std::size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return native.substr(0, slash);
+}
+
+plat_listing* plat_listing_open(const char* pattern, const char** first_name) {
+    DIR* dir = opendir(pattern_directory(pattern).c_str());
+    if (dir == nullptr) return nullptr;
+    plat_listing* listing = new plat_listing{dir};
+    *first_name = plat_listing_next(listing);
+    if (*first_name == nullptr) {
+        plat_listing_close(listing);
+        return nullptr;
+    }
+    return listing;
+}
+
+const char* plat_listing_next(plat_listing* listing) {
+    struct dirent* entry = readdir(listing->dir);
+    return entry != nullptr ? entry->d_name : nullptr;
+}
+
+void plat_listing_close(plat_listing* listing) {
+    if (listing == nullptr) return;
+    closedir(listing->dir);
+    delete listing;
+}
