@@ -30,7 +30,16 @@ int plat_make_writable(const char* name) {
 int plat_delete_file(const char* name) { return unlink(native_name(name).c_str()) == 0 ? 0 : -1; }
 
 FILE* plat_open_stream(const char* name, const char* mode) {
-    return std::fopen(native_name(name).c_str(), mode);
+    FILE* stream = std::fopen(native_name(name).c_str(), mode);
+    if (stream == nullptr) return nullptr;
+    // A directory opens for reading here but not on Windows; refuse it alike.
+    struct stat st;
+    if (fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(stream);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return stream;
 }
 
 FILE* plat_create_stream(const char* name) {
