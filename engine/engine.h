@@ -1,0 +1,254 @@
+// The control engine's state record and hook registry.
+//
+// The engine keeps its settings, extension settings, file lists and tool
+// option lists in one process-wide record, `eng`; a target description
+// customises the engine only through the hook slots in `hooks`, which it
+// fills with the set_cc_* operations before engine_main runs.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "support/dstring.h"
+#include "support/strlist.h"
+
+// One row of an option table: the option as typed, what a tool receives in
+// its place (null: the name itself; "": only the value), and the flag word.
+struct option_entry {
+    const char* name;
+    const char* replacement;
+    uint32_t flags;
+};
+
+// Tool types.
+enum {
+    TOOL_ASM = 1,
+    TOOL_CC = 2,
+    TOOL_CXX = 3,
+    TOOL_DRIVER = 4,
+    TOOL_LC = 5,
+    TOOL_LINK = 6,
+    TOOL_MUNCH = 8,
+    TOOL_PRELINK = 9,
+    TOOL_DUMP = 10,
+    TOOL_SELF = 11,
+    TOOL_TYPE_COUNT = 16,  // tool_progname is indexed 1 to 15
+};
+
+// Locator output formats (lc_format).
+enum { LC_TIOF = 0, LC_IEEE = 1, LC_SREC = 2, LC_IHEX = 3, LC_NONE = 99 };
+
+// preprocess_mode bits.
+enum { PP_ONLY = 1, PP_MAKE_DEPS = 2, PP_LINES = 4 };
+
+struct engine_state {
+    // Settings taken from the options.
+    dstring* memory_model = nullptr;
+    dstring* output_file = nullptr;
+    int abs_list = 0;
+    int lc_format = LC_NONE;
+    int stop_at_ic = 0;
+    int stop_at_src = 0;
+    int stop_at_obj = 0;
+    int stop_at_link = 0;
+    int force_cxx = 0;
+    int force_c = 0;
+    int force_munch = 0;
+    int force_prelink = 0;
+    int cxx_exceptions = 0;
+    int cxx_warnings = 0;
+    int preprocess_mode = 0;
+    int error_files = 0;
+    int make_map = 0;
+    int lib_variant_s = 0;
+    int std_libs = 1;
+    int keep_temps = 0;
+    int verbose = 0;
+    int dry_run = 0;
+    int auto_instantiate = 1;
+    int remove_inst_flags = 0;
+    dstring* inst_dir = nullptr;
+    int inst_dir_given = 0;
+    dstring* inst_file = nullptr;
+    int instantiate_given = 0;
+    int one_inst_per_obj = 1;
+    int list_object_files = 0;
+    int prelink_local_only = 0;
+    int prelink_copy_if_nonlocal = 0;
+    int ti_count = 0;
+    const char* home_dir = nullptr;
+    dstring* inst_dir_path = nullptr;
+    int remove_inst_dir = 0;
+    dstring* base_file = nullptr;
+    int dsc_count = 0;
+
+    // "Only the first of the two given counts": set once either option of a
+    // pair, or a take-once option, has been seen.
+    int auto_inst_seen = 0;
+    int one_inst_seen = 0;
+    int exceptions_seen = 0;
+
+    // Set by the pipeline.
+    int source_total = 0;
+    int cxx_build = 0;
+    uint32_t obj_count = 0;  // obj_files and lib_files counted when the pipeline starts
+    uint32_t lib_count = 0;
+    int olf_in_use = 0;
+    dstring* olf_file = nullptr;
+    dstring* tmp_ti_file = nullptr;
+
+    // Files that exist only while one tool or one compile chain runs. A run
+    // that ends early (interrupt, fatal or error message, tool status 3 or
+    // 255) leaves through engine_exit, whose clean-up removes them too: the
+    // command file of the running tool, and the chain_temps list of every
+    // compile chain under way (a list of strlist*, innermost last).
+    dstring* running_cmdfile = nullptr;
+    strlist* active_chains = nullptr;
+
+    // Extension settings. Lists end with a null entry and receive their
+    // defaults during initialisation unless the target set its own.
+    const char* const* ext_cxx_src = nullptr;
+    const char* const* ext_c_src = nullptr;
+    const char* const* ext_pcp_src = nullptr;
+    const char* const* ext_asm_src = nullptr;
+    const char* const* ext_obj_in = nullptr;
+    const char* const* ext_lib_in = nullptr;
+    const char* const* ext_abs_in = nullptr;
+    const char* ext_ecp = ".ecp";
+    const char* ext_ti = ".ti";
+    const char* ext_olf = ".olf";
+    const char* ext_ic = ".ic";
+    const char* ext_src = ".src";
+    const char* ext_pp_out = ".i";
+    const char* ext_obj = ".obj";
+    const char* ext_obj_alt = ".obj";
+    const char* ext_dump = ".dmp";
+    const char* ext_link_out = ".out";
+    const char* ext_lc_out = nullptr;
+    const char* ext_tiof = ".abs";
+    const char* ext_ieee = ".abs";
+    const char* ext_srec = ".sre";
+    const char* ext_ihex = ".hex";
+    const char* ext_dsc = ".dsc";
+    const char* ext_map = ".map";
+    const char* ext_cmd = ".cmd";
+
+    // File lists (elements are dstrings owned by the list's holder, the engine).
+    strlist* cxx_files = nullptr;
+    strlist* c_files = nullptr;
+    strlist* ic_files = nullptr;
+    strlist* pcp_files = nullptr;
+    strlist* asm_files = nullptr;
+    strlist* obj_files = nullptr;
+    strlist* lib_files = nullptr;
+    strlist* out_files = nullptr;
+    strlist* abs_files = nullptr;
+    strlist* temp_files = nullptr;
+
+    // Tool option lists.
+    strlist* asm_opts = nullptr;
+    strlist* c_opts = nullptr;
+    strlist* ic_opts = nullptr;
+    strlist* cxx_opts = nullptr;
+    strlist* lc_opts = nullptr;
+    strlist* link_opts = nullptr;
+    strlist* munch_opts = nullptr;
+    strlist* prelink_opts = nullptr;
+    strlist* dump_opts = nullptr;
+    strlist* recompile_opts = nullptr;
+
+    // Option search list: pointers to option_entry rows (not copied).
+    strlist* option_list = nullptr;
+
+    // Program names by tool type, filled once from cc_progname_func.
+    dstring* tool_progname[TOOL_TYPE_COUNT] = {};
+};
+
+extern engine_state eng;
+
+// ---- hook slots ----------------------------------------------------------------
+
+typedef dstring* (*cc_progname_fn)(int tool_type);
+typedef dstring* (*cc_lib_name_fn)(int tool_type, int kind);
+typedef void (*cc_args_fn)();
+typedef int (*cc_control_fn)(const char* argument);
+typedef int (*cc_input_file_fn)(const char* name);
+typedef int (*cc_option_fn)(const option_entry* entry, const char* value);
+typedef dstring* (*cc_target_name_fn)();
+typedef dstring* (*cc_kept_text_fn)();  // the target keeps the result
+typedef void (*cc_incr_link_fn)(int tool_type, strlist* args);
+typedef void (*cc_lc_default_fn)(strlist* args);
+typedef void (*cc_cmdline_fn)(strlist* command, int tool_type, const char* program,
+                              const strlist* options, dstring* input, dstring* output,
+                              dstring* aux);
+typedef void (*cc_input_args_fn)(strlist* command, dstring* input, dstring* aux);
+typedef int (*cc_cmdfile_opt_fn)(int tool_type, dstring* cmdfile, dstring** option,
+                                 dstring** argument);
+typedef int (*cc_cmdfile_write_fn)(int tool_type, FILE* stream, const char* argument);
+typedef void (*cc_tool_done_fn)(int tool_type, dstring* input, dstring* output, int flag);
+typedef void (*cc_init_fn)();
+typedef void (*cc_usage_fn)(FILE* stream);
+
+struct engine_hooks {
+    cc_progname_fn cc_progname_func = nullptr;
+    cc_lib_name_fn cc_lib_name_func = nullptr;
+    cc_args_fn cc_args_start_func = nullptr;
+    cc_args_fn cc_args_done_func = nullptr;
+    cc_control_fn cc_control_func = nullptr;
+    cc_input_file_fn cc_input_file_func = nullptr;
+    cc_option_fn cc_option_func = nullptr;
+    const option_entry* cc_option_table = nullptr;
+    const option_entry* cc_option_table2 = nullptr;
+    cc_target_name_fn cc_target_name_func = nullptr;
+    cc_kept_text_fn cc_lib_dir_func = nullptr;
+    cc_kept_text_fn cc_link_undef_func = nullptr;
+    cc_incr_link_fn cc_incr_link_func = nullptr;
+    cc_lc_default_fn cc_lc_default_func = nullptr;
+    cc_cmdline_fn cc_cmdline_func = nullptr;
+    cc_input_args_fn cc_input_args_func = nullptr;
+    cc_cmdfile_opt_fn cc_cmdfile_opt_func = nullptr;
+    cc_cmdfile_write_fn cc_cmdfile_write_func = nullptr;
+    cc_tool_done_fn cc_tool_done_func = nullptr;
+    cc_init_fn cc_init_func = nullptr;
+    cc_usage_fn cc_usage_func = nullptr;
+};
+
+extern engine_hooks hooks;
+
+void set_cc_progname_func(cc_progname_fn f);
+void set_cc_lib_name_func(cc_lib_name_fn f);
+void set_cc_args_start_func(cc_args_fn f);
+void set_cc_args_done_func(cc_args_fn f);
+void set_cc_control_func(cc_control_fn f);
+void set_cc_input_file_func(cc_input_file_fn f);
+void set_cc_option_func(cc_option_fn f);
+void set_cc_option_tables(const option_entry* first, const option_entry* second);
+void set_cc_target_name_func(cc_target_name_fn f);
+void set_cc_lib_dir_func(cc_kept_text_fn f);
+void set_cc_link_undef_func(cc_kept_text_fn f);
+void set_cc_incr_link_func(cc_incr_link_fn f);
+void set_cc_lc_default_func(cc_lc_default_fn f);
+void set_cc_cmdline_func(cc_cmdline_fn f);
+void set_cc_input_args_func(cc_input_args_fn f);
+void set_cc_cmdfile_opt_func(cc_cmdfile_opt_fn f);
+void set_cc_cmdfile_write_func(cc_cmdfile_write_fn f);
+void set_cc_tool_done_func(cc_tool_done_fn f);
+void set_cc_init_func(cc_init_fn f);
+void set_cc_usage_func(cc_usage_fn f);
+
+// ---- main flow -------------------------------------------------------------------
+
+// Runs the whole build; 0 when every tool succeeded, else 1.
+int engine_main(int argc, char** argv);
+void engine_init();
+// The next argument: first from VELKOPT, then from the argument vector;
+// null when both are used up.
+const char* next_argument();
+// Deletes the registered temporary files and releases what the run made;
+// runs at most once.
+void engine_cleanup();
+// engine_cleanup, then ends the process with the status.
+[[noreturn]] void engine_exit(int status);
+// Leaves through engine_exit with status 3 when an interrupt has been
+// recorded. Called at the safe points of the main flow.
+void engine_check_interrupt();

@@ -1,0 +1,52 @@
+// The engine's message table and the three reporting operations. Every line
+// leaves as "velk: <class> <nnn>: <text>" on the standard error stream.
+#pragma once
+
+// Rows of the message table, named by their numbers.
+enum message_id {
+    MSG_OUT_OF_MEMORY = 1,
+    MSG_CALLBACK_MISSING = 3,
+    MSG_UNKNOWN_ABS_TYPE = 4,
+    MSG_OUT_OF_ENV = 5,
+    MSG_CANNOT_EXECUTE = 7,
+    MSG_CANNOT_READ = 8,
+    MSG_CANNOT_WRITE = 9,
+    MSG_WRITE_ERROR = 10,
+    MSG_READ_ERROR = 11,
+    MSG_MISSING_QUOTE = 12,
+    MSG_NESTED_TOO_DEEP = 13,
+    MSG_INVALID_CONTROL = 14,
+    MSG_INVALID_ARGUMENT = 15,
+    MSG_UNHANDLED_INPUT = 16,
+    MSG_MISSING_INPUT = 17,
+    MSG_INST_DIR_MISSING = 18,
+    MSG_CANNOT_CREATE_INST_DIR = 19,
+    MSG_NO_CURRENT_DIR = 20,
+    MSG_MISSING_OPTION_ARG = 21,
+    MSG_UNRECOGNIZED_OPTION = 22,
+    MSG_NO_TEMP_DIR = 23,
+    MSG_CLOSE_ERROR = 24,
+    MSG_ARGFILE_READ_ERROR = 25,
+    MSG_ARGFILE_NO_MEMORY = 26,
+    MSG_UNHANDLED_PRIVATE = 27,
+    MSG_MULTIPLE_FILES = 28,
+    MSG_OUTPUT_IGNORED = 29,
+    MSG_INVALID_MODEL = 30,
+};
+
+struct message_row {
+    int number;
+    const char* text;  // printf-style format
+};
+
+// Closed by a row {0, nullptr}.
+extern const message_row message_table[];
+
+[[noreturn]] void msg_fatal(int id, ...);
+[[noreturn]] void msg_error(int id, ...);
+void msg_warning(int id, ...);
+
+// The reporter the engine installs in the command-file reader.
+void report_argfile_error(int kind, const char* name);
+// The handler the engine installs in the memory manager.
+void engine_out_of_memory(int code);
