@@ -5,8 +5,8 @@
 // element data reaches a release callback only through the delete and free
 // operations, and only when the caller passes one.
 //
-// Null element data may be stored; the lookups then answer null both for that
-// element and when nothing qualifies.
+// Element data is never null: the lookups answer null for "no element", so
+// avl_insert refuses a null element as it refuses a duplicate.
 #pragma once
 
 struct avl_node {
@@ -51,7 +51,8 @@ void avl_set_exit_hook(avl_exit_hook_fn hook, void* arg);
 
 // ---- changes ----------------------------------------------------------------------
 
-// An element equal to one present is not stored and stays the caller's.
+// A null element, or one equal to an element present, is not stored and stays
+// the caller's.
 avl_node* avl_insert(avl_node* root, void* data, avl_compare_fn compare);
 avl_node* avl_delete(avl_node* root, void* key, avl_compare_fn compare, avl_release_fn release);
 avl_node* avl_delete_arg(avl_node* root, void* key, avl_compare_fn compare,
