@@ -1,22 +1,43 @@
-// C++ template instantiation and pre-linking.
+// C++ template instantiation and pre-linking: the fixed words for the front
+// end and the pre-linker, the instantiation directory, the header of the
+// template information files, the compilation of instantiations, the
+// instantiation file, the pre-linker and its object list.
 #pragma once
 
 #include "support/avl.h"
 #include "support/dstring.h"
 #include "support/strlist.h"
 
-// Steps before the phases and the instantiation directory set-up.
+// Before any phase: a directory named by --instantiation_dir, -tused, the
+// fixed front-end and pre-linker words, the object list file's name.
 void inst_prepare();
+// Before the compile chains of a C++ build with one instantiation per
+// object: the absolute directory, its words, and the default directory made.
 void inst_dir_setup();
-// After a successful front-end run: counts, header, instantiation list.
-// Returns the source's instantiation list (or null); *has_ti tells whether
-// the source has a template information file.
-void ti_after_front_end(const dstring* source, int* has_ti);
+
+// After a successful front-end run: when automatic instantiation finds the
+// source's template information file, counts it and writes the header.
+// Returns 1 when it did, else 0.
+int ti_after_front_end(const dstring* source);
+// The source's instantiation list (null when it has none to compile).
 strlist* ti_source_instantiations(const dstring* source, int has_ti);
 void ti_prepend_header(const dstring* source);
+// The names of the "ifn:" lines, in file order; null when there is none.
 strlist* ti_instantiation_files(const dstring* ti_name);
-void compile_instantiations(strlist* instantiations, int has_ti, strlist* chain_temps);
+
+// After a C++ source's object was assembled: each listed instantiation
+// compiled inside the instantiation directory, its intermediate C queued on
+// the chain's list, the instantiation file brought up to date.
+void compile_instantiations(const strlist* instantiations, strlist* chain_temps);
+// The instantiation file's lines as a set ordered by byte comparison; null
+// when the file is not an existing regular file.
 avl_node* inst_set_read(const dstring* name);
+// Adds the name unless the set has it already (then the name is released).
+avl_node* inst_set_add(avl_node* root, dstring* name);
+// Writes the set's non-empty names in ascending order, one a line.
 void inst_set_write(const dstring* name, avl_node* root);
+// Releases the set and its names.
+void inst_set_free(avl_node* root);
+
 int prelink_phase();
 void read_object_list();

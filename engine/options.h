@@ -1,4 +1,9 @@
 // Option processing: table rows whose flag words name the receiving tools.
+//
+// Every argument beginning with "-" is looked up in option_list (built once by
+// build_option_list); each row that matches routes the option to the tool
+// lists its flags name, may make the engine react, may record it for the
+// recompilation command, and may end the search.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +35,18 @@ extern const option_entry engine_w_options[];
 extern const option_entry engine_format_options[];
 extern const option_entry engine_main_options[];
 
+// Fills eng.option_list in search order: the -W rows (sorted by name,
+// descending, so "-Wcp" is tried before "-Wc"), the target's first table, the
+// output formats, the main table, the target's second table.
 void build_option_list();
+// Looks the option up and dispatches every matching row; reports message 21
+// or 22 (and leaves the program) on a missing value or no match at all.
 void process_option(const char* argument);
+// Adds the option to a tool list: replacement (or name) glued to the value,
+// followed by the value, or alone, as the row's flags say.
 void add_tool_option(strlist* list, const option_entry* row, const char* value);
+// Records the option in eng.recompile_opts in the control program's own form,
+// without repeating what is already recorded.
 void add_recompile_option(const option_entry* row, const char* value);
+// The engine's own reaction to a row with OPT_ENGINE.
 void engine_option(const option_entry* row, const char* value);

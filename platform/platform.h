@@ -17,12 +17,22 @@ enum plat_file_kind {
 };
 
 // The kind of the named file; PLAT_MISSING when the status query fails.
+// A link is followed: the kind is that of what it points to.
 plat_file_kind plat_file_status(const char* name);
+
+// The kind of the directory entry itself, without following a link: a
+// symbolic link (on Windows any reparse point, a junction included) is
+// PLAT_OTHER whatever it points to, and a dangling link is not missing. Code
+// that deletes what it finds uses this, so that it never descends through a
+// link into a tree elsewhere.
+plat_file_kind plat_entry_status(const char* name);
 
 int plat_make_dir(const char* name);       // 0, or -1 on failure
 int plat_remove_dir(const char* name);     // 0, or -1; the directory must be empty
 int plat_make_writable(const char* name);  // clears the read-only attribute; 0 or -1
-int plat_delete_file(const char* name);    // 0, or -1
+// Deletes a file, or a link of any kind (on Windows a link to a directory
+// too), never what a link points to. 0, or -1.
+int plat_delete_file(const char* name);
 
 // Opens a text stream; mode as for fopen ("r", "w", "rb", ...).
 FILE* plat_open_stream(const char* name, const char* mode);
@@ -48,7 +58,7 @@ struct plat_listing;
 plat_listing* plat_listing_open(const char* pattern, const char** first_name);
 // The next name, or null at the end.
 const char* plat_listing_next(plat_listing* listing);
-void plat_listing_close(plat_listing* listing);
+void plat_listing_close(plat_listing* listing);  // a null listing is allowed
 
 // ---- current directory ------------------------------------------------------
 

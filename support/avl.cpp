@@ -1,10 +1,10 @@
 // Nodes, rotations, insertion, deletion and release of AVL trees. Every
 // change recurses down to the place of the change and repairs heights and
 // balance on the way back up, returning the new root of each subtree.
+#include "support/avl.h"
+
 #include <cstdio>
 #include <cstdlib>
-
-#include "support/avl.h"
 
 namespace {
 
@@ -127,9 +127,13 @@ avl_node* new_avl_node(avl_node* left, avl_node* right, int height, void* data) 
     return node;
 }
 
-int avl_node_size() { return static_cast<int>(sizeof(avl_node)); }
+int avl_node_size() {
+    return static_cast<int>(sizeof(avl_node));
+}
 
-int avl_height(const avl_node* node) { return node == nullptr ? 0 : node->height; }
+int avl_height(const avl_node* node) {
+    return node == nullptr ? 0 : node->height;
+}
 
 avl_node* avl_rotate_right(avl_node* node) {
     if (node == nullptr || node->left == nullptr) {

@@ -96,9 +96,8 @@ int avl_walk_reverse_while_arg(avl_node* root, avl_visit_while_arg_fn visit, voi
 // non-zero. Only subtrees that can hold elements in range are entered; a
 // lower bound above the upper one visits nothing. 1 when completed, 0 when
 // the visitor stopped the walk.
-int avl_walk_range(avl_node* root, int lower_kind, void* lower_key, int upper_kind,
-                   void* upper_key, int descending, avl_compare_fn compare,
-                   avl_visit_while_arg_fn visit, void* arg);
+int avl_walk_range(avl_node* root, int lower_kind, void* lower_key, int upper_kind, void* upper_key,
+                   int descending, avl_compare_fn compare, avl_visit_while_arg_fn visit, void* arg);
 // The one-sided and two-sided cases of avl_walk_range; their kinds are
 // AVL_BOUND_EXCLUSIVE or AVL_BOUND_INCLUSIVE.
 int avl_walk_below(avl_node* root, int upper_kind, void* upper_key, int descending,

@@ -38,7 +38,9 @@ int walk_while_arg(avl_node* root, bool descending, avl_visit_while_arg_fn visit
 
 }  // namespace
 
-void avl_walk(avl_node* root, avl_visit_fn visit) { walk_all(root, false, visit); }
+void avl_walk(avl_node* root, avl_visit_fn visit) {
+    walk_all(root, false, visit);
+}
 
 void avl_walk_arg(avl_node* root, avl_visit_arg_fn visit, void* arg) {
     walk_all_arg(root, false, visit, arg);
@@ -52,7 +54,9 @@ int avl_walk_while_arg(avl_node* root, avl_visit_while_arg_fn visit, void* arg) 
     return walk_while_arg(root, false, visit, arg);
 }
 
-void avl_walk_reverse(avl_node* root, avl_visit_fn visit) { walk_all(root, true, visit); }
+void avl_walk_reverse(avl_node* root, avl_visit_fn visit) {
+    walk_all(root, true, visit);
+}
 
 void avl_walk_reverse_arg(avl_node* root, avl_visit_arg_fn visit, void* arg) {
     walk_all_arg(root, true, visit, arg);

@@ -90,9 +90,9 @@ int avl_walk_between(avl_node* root, int lower_kind, void* lower_key, int upper_
                           range_walk{compare, visit, arg, descending != 0});
 }
 
-int avl_walk_range(avl_node* root, int lower_kind, void* lower_key, int upper_kind,
-                   void* upper_key, int descending, avl_compare_fn compare,
-                   avl_visit_while_arg_fn visit, void* arg) {
+int avl_walk_range(avl_node* root, int lower_kind, void* lower_key, int upper_kind, void* upper_key,
+                   int descending, avl_compare_fn compare, avl_visit_while_arg_fn visit,
+                   void* arg) {
     bool has_lower = lower_kind != AVL_BOUND_NONE;
     bool has_upper = upper_kind != AVL_BOUND_NONE;
     if (has_lower && has_upper) {

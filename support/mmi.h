@@ -18,19 +18,32 @@ struct mmi_pool_def {
 };
 
 void mmi_set_handler(mmi_handler handler);
+// Defines one pool per row, in order; 0, or -1 when a pool could not be made.
 int mmi_init(int16_t count, const mmi_pool_def* table);
 int mmi_pool(int32_t size, int32_t initial_units, int32_t overflow_units);
 void* mmi_alloc(int32_t size);
 void* mmi_alloc_zero(int32_t size);
 int mmi_free(void* block, int32_t size);
+
+// Self-sized blocks: the size is kept in a word before the caller's bytes.
 void* mmi_malloc(int32_t size);
 void* mmi_malloc_zero(int32_t size);
 int mmi_malloc_free(void* block);
+
+// Destroys every size class and its pool.
 int mmi_exit();
+// One line per size class: its size and its pool's summary.
 void mmi_stats(FILE* out);
+
+// Leak tracing; must be switched on before the first pool and allocation.
 void mmi_leak();
 void mmi_trace(int32_t size, int on);
+// Called when an allocation receives a serial number that was still
+// outstanding when the leak file was written; a place for a breakpoint.
 void mmi_leak_hit(uint32_t serial);
 void mmi_leak_read(const char* name);
 void mmi_leak_write(const char* name);
-int32_t mmi_rounded_size(int32_t size);
+
+// The size a request occupies: 8 for up to 8 bytes, otherwise rounded up to
+// a whole word, plus one word for the serial number while tracing.
+int64_t mmi_rounded_size(int32_t size);

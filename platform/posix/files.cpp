@@ -7,12 +7,22 @@
 #include "platform/platform.h"
 #include "platform/posix/native_name.h"
 
-plat_file_kind plat_file_status(const char* name) {
-    struct stat st;
-    if (stat(native_name(name).c_str(), &st) != 0) return PLAT_MISSING;
+// The kind told by a stat or lstat call and the status it filled in.
+static plat_file_kind file_kind(int stat_result, const struct stat& st) {
+    if (stat_result != 0) return PLAT_MISSING;
     if (S_ISREG(st.st_mode)) return PLAT_REGULAR;
     if (S_ISDIR(st.st_mode)) return PLAT_DIRECTORY;
     return PLAT_OTHER;
+}
+
+plat_file_kind plat_file_status(const char* name) {
+    struct stat st;
+    return file_kind(stat(native_name(name).c_str(), &st), st);
+}
+
+plat_file_kind plat_entry_status(const char* name) {
+    struct stat st;
+    return file_kind(lstat(native_name(name).c_str(), &st), st);
 }
 
 int plat_make_dir(const char* name) { return mkdir(native_name(name).c_str(), 0777) == 0 ? 0 : -1; }

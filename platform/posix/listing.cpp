@@ -1,7 +1,7 @@
 // Directory listing on POSIX, shaped like a find-first/find-next search.
 #include <dirent.h>
 
-#include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/platform.h"
@@ -24,7 +24,11 @@ static std::string pattern_directory(const char* pattern) {
 plat_listing* plat_listing_open(const char* pattern, const char** first_name) {
     DIR* dir = opendir(pattern_directory(pattern).c_str());
     if (dir == nullptr) return nullptr;
-    plat_listing* listing = new plat_listing{dir};
+    plat_listing* listing = new (std::nothrow) plat_listing{dir};
+    if (listing == nullptr) {
+        closedir(dir);
+        return nullptr;
+    }
     *first_name = plat_listing_next(listing);
     if (*first_name == nullptr) {
         plat_listing_close(listing);

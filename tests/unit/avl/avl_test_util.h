@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "support/avl.h"
 
-inline void* as_data(int value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
-inline int as_int(void* data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
+inline void* as_data(int value) {
+    return reinterpret_cast<void*>(static_cast<intptr_t>(value));
+}
+inline int as_int(void* data) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(data));
+}
 
 inline int compare_ints(void* key, void* data) {
     int a = as_int(key);
@@ -34,34 +40,37 @@ inline std::vector<int> elements_of(avl_node* root) {
     return out;
 }
 
+inline void append_data(void* data, void* arg) {
+    static_cast<std::vector<void*>*>(arg)->push_back(data);
+}
+
 // Checks the stored heights and the balance of every node and the strict
 // order of the in-order sequence.
-inline testing::AssertionResult is_valid_avl(avl_node* root) {
+inline testing::AssertionResult is_valid_avl(avl_node* root,
+                                             avl_compare_fn compare = compare_ints) {
     struct checker {
         const avl_node* bad = nullptr;
         int check(const avl_node* node) {
-            if (node == nullptr || bad != nullptr) return 0;
+            if (node == nullptr) return 0;
             int left = check(node->left);
             int right = check(node->right);
             int expected = 1 + (left > right ? left : right);
-            if (node->height != expected || left - right > 1 || right - left > 1) {
-                if (bad == nullptr) bad = node;
-            }
+            bool balanced = left - right <= 1 && right - left <= 1;
+            if ((node->height != expected || !balanced) && bad == nullptr) bad = node;
             return expected;
         }
     } checker;
     checker.check(root);
     if (checker.bad != nullptr) {
         return testing::AssertionFailure()
-               << "node " << as_int(checker.bad->data) << " has height " << checker.bad->height
-               << ", subtree heights " << avl_height(checker.bad->left) << " and "
-               << avl_height(checker.bad->right);
+               << "node of height " << checker.bad->height << " has subtree heights "
+               << avl_height(checker.bad->left) << " and " << avl_height(checker.bad->right);
     }
-    std::vector<int> in_order = elements_of(root);
+    std::vector<void*> in_order;
+    avl_walk_arg(root, append_data, &in_order);
     for (size_t i = 1; i < in_order.size(); ++i) {
-        if (in_order[i - 1] >= in_order[i]) {
-            return testing::AssertionFailure()
-                   << "out of order: " << in_order[i - 1] << " before " << in_order[i];
+        if (compare(in_order[i - 1], in_order[i]) >= 0) {
+            return testing::AssertionFailure() << "out of order at position " << i;
         }
     }
     return testing::AssertionSuccess();
@@ -71,4 +80,18 @@ inline std::vector<int> range(int first, int last) {
     std::vector<int> out;
     for (int i = first; i <= last; ++i) out.push_back(i);
     return out;
+}
+
+// A tree of count random insertions of values from low to high, with the same
+// values in the reference set.
+inline avl_node* random_tree(std::mt19937& random, int count, int low, int high,
+                             std::set<int>& reference) {
+    std::uniform_int_distribution<int> value(low, high);
+    avl_node* root = nullptr;
+    for (int i = 0; i < count; ++i) {
+        int v = value(random);
+        reference.insert(v);
+        root = avl_insert(root, as_data(v), compare_ints);
+    }
+    return root;
 }

@@ -1,0 +1,64 @@
+// The one clean-up of the run and the ways out of the process.
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/lists.h"
+#include "platform/platform.h"
+#include "support/path.h"
+
+namespace {
+
+void remove_names(const strlist* names) {
+    for (uint32_t i = 0; i < strlist_count(names); ++i) {
+        if (char* name = dstring_text(static_cast<dstring*>(strlist_get(names, i)))) remove_file(name);
+    }
+}
+
+void release_name(dstring*& name) {
+    dstring_free(name);
+    name = nullptr;
+}
+
+}  // namespace
+
+void engine_cleanup() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+
+    if (!eng.dry_run) {
+        // What a run cut short leaves behind: the command file of the tool
+        // that was running and the intermediate files of the compile chains
+        // under way. Their holders never get control back to delete them.
+        if (eng.running_cmdfile != nullptr) remove_file(dstring_text(eng.running_cmdfile));
+        for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
+            remove_names(static_cast<const strlist*>(strlist_get(eng.active_chains, i)));
+        }
+        remove_names(eng.temp_files);
+    }
+    if (eng.remove_inst_dir && eng.inst_dir_path != nullptr) {
+        remove_tree(dstring_text(eng.inst_dir_path));
+    }
+
+    engine_release_lists();
+    release_name(eng.memory_model);
+    release_name(eng.output_file);
+    release_name(eng.base_file);
+    release_name(eng.inst_dir);
+    for (dstring*& progname : eng.tool_progname) release_name(progname);
+}
+
+void engine_exit(int status) {
+    engine_cleanup();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // No signal handler ever comes here (the interrupt is only recorded and
+    // acted on at safe points), so the ordinary exit is safe: it flushes and
+    // closes every stream still open and runs the exit handlers.
+    std::exit(status);
+}
+
+void engine_check_interrupt() {
+    if (plat_interrupt_pending()) engine_exit(3);
+}

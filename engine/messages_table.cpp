@@ -1,0 +1,35 @@
+// The engine's message texts by number. Rows that nothing raises stay, so
+// that every number keeps its text.
+#include "engine/messages.h"
+
+const message_row message_table[] = {
+    {1, "out of memory"},
+    {3, "callback function not initialized: %s"},
+    {4, "unknown absolute type: target needs to set ext_lc_out"},
+    {5, "out of environment space"},
+    {7, "cannot execute command: %s"},
+    {8, "cannot open file for reading: %s"},
+    {9, "cannot open file for writing: %s"},
+    {10, "file write error"},
+    {11, "file read error"},
+    {12, "missing quote in command file: %s"},
+    {13, "command files nested too deep: %s"},
+    {14, "invalid control: %s"},
+    {15, "invalid argument: %s"},
+    {16, "unhandled input file: %s"},
+    {17, "missing input file(18, s)"},
+    {18, "instantiation directory doesn't exist: %s"},
+    {19, "cannot create instantiation directory: %s"},
+    {20, "cannot determine current directory"},
+    {21, "missing argument for option: %s"},
+    {22, "unrecognized command line option: %s"},
+    {23, "cannot find temporary directory"},
+    {24, "error while closing file"},
+    {25, "read error in command file: %s"},
+    {26, "out of memory"},
+    {27, "unhandled private option: %s"},
+    {28, "multiple %s files ignored: %s"},
+    {29, "-o option ignored for multiple source files"},
+    {30, "invalid memory model: %s"},
+    {0, nullptr},
+};

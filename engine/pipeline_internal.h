@@ -1,0 +1,27 @@
+// Helpers shared by the phase pipeline, the link phase and the C++
+// instantiation steps.
+#pragma once
+
+#include "support/dstring.h"
+#include "support/strlist.h"
+
+// The text of a name the caller only reads.
+inline const char* name_text(const dstring* name) {
+    return dstring_text(const_cast<dstring*>(name));
+}
+
+// Appends a new dstring holding the word.
+void list_add_word(strlist* list, const char* word);
+// Appends a copy of every name of the source list, in order.
+void list_add_copies(strlist* list, const strlist* names);
+
+// Runs compile_chain for every name of the list and adds up the statuses;
+// a failing source does not keep the others from being compiled.
+int compile_group(const strlist* sources, int tool_type, const strlist* options, dstring* aux,
+                  int per_file);
+// compile_chain for a file the engine made itself (an instantiation, the
+// muncher output): its products take the names derived from it, never the
+// -o name, which belongs to the user's own source.
+int compile_chain_unnamed(int tool_type, dstring* source, const strlist* options);
+// Queues a file for deletion when the chain that owns the list ends.
+void chain_add_temp(strlist* chain_temps, const dstring* name);

@@ -1,0 +1,15 @@
+// Exclusive creation of the engine's temporary files, so that a file or link
+// planted under a predictable temporary name is never followed or
+// overwritten.
+#include "engine/tool_new_file.h"
+
+#include "engine/messages.h"
+#include "platform/platform.h"
+
+FILE* open_new_file(const dstring* name) {
+    const char* text = dstring_text(const_cast<dstring*>(name));
+    FILE* stream = plat_create_stream(text);
+    if (stream != nullptr) return stream;
+    if (plat_entry_status(text) != PLAT_MISSING) return nullptr;
+    msg_error(MSG_CANNOT_WRITE, text);
+}

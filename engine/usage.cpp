@@ -1,0 +1,79 @@
+// The usage printer, and the engine's usage text for a target that brings
+// none of its own.
+#include "engine/usage.h"
+
+#include "engine/engine.h"
+
+namespace {
+
+const char* const kGeneralOptions[] = {
+    "Usage:",
+    "   %s [options] files",
+    "",
+    "Summary of options:",
+    "   -?        display options",
+    "   -V        display version header",
+    "",
+    "   -al       create absolute list files",
+    "   -c        stop after object file creation",
+    "   -cc       compile C++ files to intermediate C and stop",
+    "   -cl       stop after linking",
+    "   -cm       force invocation of the C++ muncher",
+    "   -cp       force invocation of the C++ pre-linker",
+    "   -cs       compile C and C++ files to assembly and stop",
+    "   -c++      force C files to C++ mode",
+    "   -noc++    force C++ files to C mode",
+    "   -f <file> read arguments from file (\"-\" denotes standard input)",
+    "   -nolib    do not link with the standard libraries",
+    "   -nomap    do not produce a locator map file",
+    "   -o <file> specify the output file",
+    "   -tmp      keep temporary files created during compilation",
+    "   -v        verbose option: show commands invoked",
+    "   -v0       same as -v, but commands are not started",
+    "   -wc++     enable C and assembler warnings for C++ files",
+    nullptr,
+};
+
+const char* const kFormatOptions[] = {
+    "   -ieee     produce an IEEE-695 output file",
+    "   -ihex     produce an Intel hex output file",
+    "   -srec     produce an S-record output file",
+    "   -tiof     produce a TIOF output file",
+    nullptr,
+};
+
+const char* const kToolOptions[] = {
+    "Special tool specific option handling:",
+    "",
+    "   -Wa<arg>\tpass argument directly to the assembler",
+    "   -Wc<arg>\tpass argument directly to the C compiler",
+    "   -Wcp<arg>\tpass argument directly to the C++ compiler",
+    "   -Wlc<arg>\tpass argument directly to the locator",
+    "   -Wlk<arg>\tpass argument directly to the linker",
+    "   -Wpl<arg>\tpass argument directly to the C++ pre-linker",
+    "",
+    "Remaining options are passed to the appropriate compiler phase.",
+    nullptr,
+};
+
+const char* const* const default_usage_text[] = {kGeneralOptions, kFormatOptions, kToolOptions};
+
+}  // namespace
+
+void print_usage_text(FILE* stream, const char* const* lines) {
+    for (const char* const* line = lines; *line; ++line) {
+        std::fprintf(stream, *line, "velk");
+        std::fputs("\n", stream);
+    }
+}
+
+void print_usage(FILE* stream) {
+    if (hooks.cc_usage_func) {
+        hooks.cc_usage_func(stream);
+        return;
+    }
+    for (const char* const* part : default_usage_text) {
+        print_usage_text(stream, part);
+        std::fputs("\n", stream);
+    }
+}

@@ -1,0 +1,106 @@
+// dstring life cycle and growth. Header and buffer are separate blocks of
+// the memory manager; the buffer is released with its capacity.
+#include "support/dstring.h"
+
+#include <cstring>
+
+#include "support/mmi.h"
+
+namespace {
+
+constexpr uint32_t MIN_CAPACITY = 10;
+
+uint32_t length_of(const dstring* ds) { return static_cast<uint32_t>(ds->end - ds->start); }
+
+dstring* make(uint32_t capacity) {
+    if (capacity < MIN_CAPACITY) capacity = MIN_CAPACITY;
+    if (capacity > INT32_MAX) return nullptr;
+    auto* ds = static_cast<dstring*>(mmi_alloc(sizeof(dstring)));
+    if (!ds) return nullptr;
+    ds->start = static_cast<char*>(mmi_alloc(static_cast<int32_t>(capacity)));
+    if (!ds->start) {
+        mmi_free(ds, sizeof(dstring));
+        return nullptr;
+    }
+    ds->end = ds->start;
+    ds->capacity = capacity;
+    return ds;
+}
+
+}  // namespace
+
+dstring* dstring_alloc(int capacity) { return make(capacity < 0 ? 0 : static_cast<uint32_t>(capacity)); }
+
+dstring* dstring_new(const char* text) {
+    std::size_t length = std::strlen(text);
+    if (length >= INT32_MAX - 4) return nullptr;
+    dstring* ds = make(static_cast<uint32_t>((length + 1 + 3) / 4 * 4));
+    if (!ds) return nullptr;
+    std::memcpy(ds->start, text, length + 1);
+    ds->end = ds->start + length;
+    return ds;
+}
+
+int dstring_free(dstring* ds) {
+    if (!ds) return -1;
+    mmi_free(ds->start, static_cast<int32_t>(ds->capacity));
+    mmi_free(ds, sizeof(dstring));
+    return 0;
+}
+
+dstring* dstring_copy(const dstring* ds) {
+    if (!ds) return nullptr;
+    // Sized by the source's length, so a long source gets room to grow.
+    dstring* copy = dstring_alloc(static_cast<int>(length_of(ds)));
+    if (copy && dstring_add_bytes(copy, ds->start, length_of(ds)) != 0) {
+        dstring_free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+int dstring_reserve(dstring* ds, uint32_t n) {
+    if (!ds) return -1;
+    uint64_t needed = static_cast<uint64_t>(length_of(ds)) + n;
+    if (needed < ds->capacity) return 0;
+    // The smallest multiple of the capacity, at least twice it, that holds
+    // the characters and the terminator.
+    uint64_t factor = needed / ds->capacity + 1;
+    uint64_t capacity = (factor < 2 ? 2 : factor) * ds->capacity;
+    if (capacity > INT32_MAX) return -1;
+    auto* buffer = static_cast<char*>(mmi_alloc(static_cast<int32_t>(capacity)));
+    if (!buffer) return -1;
+    uint32_t length = length_of(ds);
+    std::memcpy(buffer, ds->start, length);
+    mmi_free(ds->start, static_cast<int32_t>(ds->capacity));
+    ds->start = buffer;
+    ds->end = buffer + length;
+    ds->capacity = static_cast<uint32_t>(capacity);
+    return 0;
+}
+
+int dstring_clear(dstring* ds) {
+    if (!ds) return -1;
+    ds->end = ds->start;
+    return 0;
+}
+
+char* dstring_text(dstring* ds) {
+    if (!ds || !ds->start) return nullptr;
+    *ds->end = '\0';
+    return ds->start;
+}
+
+int dstring_length(const dstring* ds) { return ds ? static_cast<int>(length_of(ds)) : -1; }
+
+int dstring_set_length(dstring* ds, int n) {
+    if (!ds || n < 0) return -1;
+    auto wanted = static_cast<uint32_t>(n);
+    uint32_t length = length_of(ds);
+    if (length < wanted) {
+        if (dstring_reserve(ds, wanted - length) != 0) return -1;
+        std::memset(ds->end, ' ', wanted - length);
+    }
+    ds->end = ds->start + wanted;
+    return 0;
+}

@@ -1,0 +1,159 @@
+// Running a program in the sandbox with the run's environment and capturing
+// its streams, its status and the stand-ins' log.
+#include <cstdio>
+
+#include "platform/capture.h"
+#include "platform/platform.h"
+#include "tests/e2e/harness.h"
+
+namespace {
+
+constexpr int POLL_MS = 5;
+constexpr int INTERRUPT_WAIT_MS = 60000;
+
+const char* const tool_names[] = {"fenk",  "balk",  "tursk", "hovsk",
+                                  "jorsk", "sarsk", "gamsk", "wirk"};
+
+// Unset for every run, so that the test program's own environment cannot
+// steer the control program or the stand-ins.
+const char* const unset_by_default[] = {
+    "VELKOPT",
+    "COPYRIGHT",
+    "VELK_STANDIN_FAIL",
+    "VELK_STANDIN_SLEEP",
+    "VELK_STANDIN_SIGNAL",
+    "VELK_STANDIN_NOWRITE",
+};
+
+struct saved_variable {
+    std::string name;
+    bool was_set;
+    std::string value;
+};
+
+// Applies the change, remembering the variable's value before the first one.
+void change_env(std::vector<saved_variable>* saved, const e2e_env_change& change) {
+    bool known = false;
+    for (const saved_variable& each : *saved) known = known || each.name == change.name;
+    if (!known) {
+        const char* value = plat_getenv(change.name.c_str());
+        saved->push_back({change.name, value != nullptr, value != nullptr ? value : ""});
+    }
+    if (change.unset) {
+        plat_unsetenv(change.name.c_str());
+    } else {
+        plat_setenv(change.name.c_str(), change.value.c_str());
+    }
+}
+
+void restore_env(const std::vector<saved_variable>& saved) {
+    for (const saved_variable& each : saved) {
+        if (each.was_set) {
+            plat_setenv(each.name.c_str(), each.value.c_str());
+        } else {
+            plat_unsetenv(each.name.c_str());
+        }
+    }
+}
+
+std::vector<saved_variable> apply_run_env(const e2e_sandbox& box, const e2e_request& request) {
+    std::vector<saved_variable> saved;
+    change_env(&saved, e2e_set("VELKBIN", e2e_toolbin()));
+    change_env(&saved, e2e_set("VELK_STANDIN_LOG", box.log_file));
+    change_env(&saved, e2e_set("TMPDIR", box.tmp_dir));
+    for (const char* name : unset_by_default) change_env(&saved, e2e_unset(name));
+    for (const e2e_env_change& change : request.env) change_env(&saved, change);
+    return saved;
+}
+
+// Waits until the tool's record appears in the log (a stand-in logs before it
+// does anything else) and interrupts the child; false when the child ends or
+// the tool does not start in time.
+bool interrupt_when_started(const e2e_sandbox& box, plat_capture* child, const std::string& tool) {
+    std::string mark = "record\ntool " + tool + "\n";
+    for (int waited = 0; waited < INTERRUPT_WAIT_MS; waited += POLL_MS) {
+        plat_capture_status status;
+        if (plat_capture_poll(child, &status)) return false;
+        if (e2e_read_file(box, box.log_file).find(mark) != std::string::npos) {
+            plat_capture_interrupt(child);
+            return true;
+        }
+        plat_sleep_ms(POLL_MS);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string e2e_velk_binary() {
+    return VELK_BINARY;
+}
+
+std::string e2e_toolbin() {
+    return VELK_TOOLBIN;
+}
+
+std::string e2e_tool_file(const std::string& tool) {
+    return e2e_toolbin() + "/" + tool + plat_exe_suffix();
+}
+
+void e2e_install_tools(const std::string& directory) {
+    std::string standin = e2e_tool_file(tool_names[0]);
+    for (const char* tool : tool_names) {
+        std::string copy = directory + "/" + tool + plat_exe_suffix();
+        EXPECT_EQ(plat_copy_file(standin.c_str(), copy.c_str()), 0) << "cannot copy to " << copy;
+    }
+}
+
+e2e_result e2e_run(const e2e_sandbox& box, const e2e_request& request) {
+    e2e_result result = {};
+    std::string program = request.program.empty() ? e2e_velk_binary() : request.program;
+    std::vector<std::string> texts = {request.argv0.empty() ? program : request.argv0};
+    texts.insert(texts.end(), request.args.begin(), request.args.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    std::string input_file = box.root + "/stdin.txt";
+    std::string output_file = box.root + "/stdout.txt";
+    std::string error_file = box.root + "/stderr.txt";
+    if (!request.input.empty()) e2e_write_file(box, input_file, request.input);
+    plat_delete_file(box.log_file.c_str());
+
+    plat_capture_spec spec = {program.c_str(),
+                              argv.data(),
+                              request.input.empty() ? nullptr : input_file.c_str(),
+                              output_file.c_str(),
+                              error_file.c_str(),
+                              box.work_dir.c_str()};
+    // The child takes its environment at the start; ours is restored at once.
+    std::vector<saved_variable> saved = apply_run_env(box, request);
+    plat_capture* child = plat_capture_start(&spec);
+    restore_env(saved);
+    if (child == nullptr) return result;
+    result.started = true;
+
+    if (!request.interrupt_after.empty()) {
+        result.interrupted = interrupt_when_started(box, child, request.interrupt_after);
+    }
+    plat_capture_status status;
+    plat_capture_wait(child, &status);
+    result.exit_code = status.exit_code;
+    result.signal = status.signal;
+    result.out = e2e_read_file(box, output_file);
+    result.err = e2e_read_file(box, error_file);
+    result.records = e2e_parse_log(e2e_read_file(box, box.log_file));
+    return result;
+}
+
+e2e_result e2e_velk(const e2e_sandbox& box, const std::vector<std::string>& args) {
+    e2e_request request;
+    request.args = args;
+    return e2e_run(box, request);
+}
+
+std::vector<std::string> e2e_tool_sequence(const e2e_result& result) {
+    std::vector<std::string> tools;
+    for (const e2e_record& record : result.records) tools.push_back(record.tool);
+    return tools;
+}

@@ -1,0 +1,65 @@
+// A fresh engine for each test: the state record and the hook slots at their
+// initial values, the M16C target registered as the program entry does it,
+// and engine_init run. What a test leaves in the engine is released again.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/arguments.h"
+#include "engine/engine.h"
+#include "engine/lists.h"
+#include "target/m16c.h"
+
+class flow_engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("VELKOPT");
+        unsetenv("TMPDIR");
+        eng = engine_state{};
+        hooks = engine_hooks{};
+        m16c_fptrap = 0;
+        m16c_register();
+        engine_init();
+    }
+
+    void TearDown() override {
+        engine_release_lists();
+        for (dstring** setting : {&eng.memory_model, &eng.output_file, &eng.base_file, &eng.inst_dir,
+                                  &eng.inst_file}) {
+            dstring_free(*setting);
+            *setting = nullptr;
+        }
+        for (dstring*& progname : eng.tool_progname) {
+            dstring_free(progname);
+            progname = nullptr;
+        }
+    }
+
+    // Makes next_argument hand out the words (after a program name).
+    void feed(std::vector<std::string> words) {
+        fed = std::move(words);
+        fed.insert(fed.begin(), "velk");
+        fed_pointers.clear();
+        for (std::string& word : fed) fed_pointers.push_back(word.data());
+        fed_pointers.push_back(nullptr);
+        arguments_prepare(static_cast<int>(fed.size()), fed_pointers.data());
+    }
+
+    static std::vector<std::string> texts(const strlist* list) {
+        std::vector<std::string> result;
+        for (uint32_t i = 0; i < strlist_count(list); ++i) {
+            result.push_back(dstring_text(static_cast<dstring*>(strlist_get(list, i))));
+        }
+        return result;
+    }
+
+    static std::string text(dstring* ds) { return ds != nullptr ? dstring_text(ds) : "<none>"; }
+
+private:
+    std::vector<std::string> fed;
+    std::vector<char*> fed_pointers;
+};

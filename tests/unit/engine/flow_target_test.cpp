@@ -1,0 +1,231 @@
+// The M16C hooks: tool and library names, the phase words, the memory model,
+// the target's options, command lines, command files and the filter for the
+// command-file reader.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/classify.h"
+#include "flow_capture.h"
+#include "flow_fixture.h"
+#include "target/m16c.h"
+
+namespace {
+
+class flow_target : public flow_engine {
+protected:
+    std::string libs(int tool_type, std::vector<int> kinds) {
+        std::string joined;
+        for (int kind : kinds) {
+            dstring* name = hooks.cc_lib_name_func(tool_type, kind);
+            if (!joined.empty()) joined += ' ';
+            joined += text(name);
+            dstring_free(name);
+        }
+        return joined;
+    }
+};
+
+TEST_F(flow_target, library_names_follow_model_variant_and_tool) {
+    eng.memory_model = dstring_new("s");
+    EXPECT_EQ(libs(TOOL_LINK, {2, 5, 3, 4}), "-lcs -lms -lfps -lrts");
+    EXPECT_EQ(libs(TOOL_LINK, {1, 0, 6}), "-lcps <none> <none>");
+    EXPECT_EQ(libs(TOOL_CC, {2, 1}), "cs.lib cps.lib");
+    EXPECT_EQ(libs(TOOL_ASM, {4}), "rts.lib");
+    m16c_fptrap = 1;
+    EXPECT_EQ(libs(TOOL_LINK, {3}), "-lfpst");
+    m16c_fptrap = 0;
+
+    dstring_set(eng.memory_model, "l");
+    EXPECT_EQ(libs(TOOL_LINK, {2, 5, 3, 4}), "-lcl -lml -lfpl -lrtl");
+    eng.lib_variant_s = 1;
+    EXPECT_EQ(libs(TOOL_LINK, {2, 5, 3, 4}), "-lcls -lmls -lfpl -lrtl");
+    eng.cxx_exceptions = 1;
+    EXPECT_EQ(libs(TOOL_PRELINK, {1}), "-lcplx");
+    EXPECT_EQ(libs(TOOL_DUMP, {1, 2}), "cplx.lib cls.lib");
+}
+
+TEST_F(flow_target, program_and_target_names) {
+    std::string names;
+    for (int tool_type = 0; tool_type <= 16; ++tool_type) {
+        dstring* name = m16c_progname(tool_type);
+        names += text(name) + " ";
+        dstring_free(name);
+    }
+    EXPECT_EQ(names,
+              "<none> tursk balk fenk velk wirk jorsk <none> gamsk hovsk sarsk velk <none> <none> "
+              "<none> <none> <none> ");
+    dstring* target = hooks.cc_target_name_func();
+    EXPECT_EQ(text(target), "m16c");
+    dstring_free(target);
+}
+
+TEST_F(flow_target, phase_words_and_model_around_the_arguments) {
+    hooks.cc_args_start_func();
+    using words = std::vector<std::string>;
+    EXPECT_EQ(texts(eng.asm_opts), words{"-e"});
+    EXPECT_EQ(texts(eng.c_opts), words{"-e"});
+    EXPECT_EQ(texts(eng.ic_opts), words{"-e"});
+    EXPECT_EQ(texts(eng.lc_opts), words{"-e"});
+    EXPECT_EQ(texts(eng.link_opts), words{"-e"});
+    EXPECT_EQ(texts(eng.prelink_opts), words{"-S"});
+    EXPECT_EQ(texts(eng.dump_opts), words{"-e1"});
+    EXPECT_EQ(texts(eng.cxx_opts), words{});
+    EXPECT_EQ(texts(eng.munch_opts), words{});
+
+    eng.base_file = dstring_new("a.c");
+    hooks.cc_args_done_func();
+    EXPECT_EQ(text(eng.memory_model), "s");
+    EXPECT_EQ(text(eng.base_file), "a.c");
+
+    dstring_set(eng.memory_model, "l");
+    eng.output_file = dstring_new("out\\prog.abs");
+    hooks.cc_args_done_func();
+    EXPECT_EQ(text(eng.memory_model), "l");
+    EXPECT_EQ(text(eng.base_file), "out\\prog.abs");
+}
+
+TEST_F(flow_target, only_the_models_s_and_l_are_accepted) {
+    for (const char* model : {"x", "sl", "S", "ll", ""}) {
+        captured_run run = run_captured([&] {
+            eng.memory_model = dstring_new(model);
+            hooks.cc_args_done_func();
+        });
+        EXPECT_EQ(run.status, 1) << model;
+        EXPECT_EQ(run.err, std::string("velk: E 030: invalid memory model: ") + model + "\n");
+    }
+}
+
+TEST_F(flow_target, option_hook_passes_cpu_to_c_and_notes_fptrap) {
+    const option_entry cpu = {"-C", nullptr, 0};
+    const option_entry trap = {"-fptrap", nullptr, 0};
+    const option_entry other = {"-Cx", nullptr, 0};
+    EXPECT_EQ(hooks.cc_option_func(&cpu, "M16C80"), 0);
+    EXPECT_EQ(hooks.cc_option_func(&other, "1"), 0);
+    EXPECT_EQ(texts(eng.c_opts), std::vector<std::string>{"-CM16C80"});
+    EXPECT_EQ(m16c_fptrap, 0);
+    EXPECT_EQ(hooks.cc_option_func(&trap, ""), 0);
+    EXPECT_EQ(m16c_fptrap, 1);
+    EXPECT_EQ(hooks.cc_control_func("lib(mod.obj)"), 1);
+    EXPECT_EQ(hooks.cc_control_func("name"), 1);
+}
+
+// The command line a run gets; cxx_mode is decided at its first call, so
+// every case runs in its own process. The words come back on stdout.
+std::string command_line(int tool_type, void (*setup)(), bool with_output = true) {
+    captured_run run = run_captured([&] {
+        if (setup != nullptr) setup();
+        strlist* options = strlist_new(2);
+        strlist_add(options, dstring_new("-e"));
+        strlist_add(options, dstring_new("-DX=a b"));
+        dstring* input = dstring_new("a.src");
+        dstring* output = dstring_new("a.obj");
+        strlist* command = strlist_new(0);
+        hooks.cc_cmdline_func(command, tool_type, "C:\\bin\\tool", options, input,
+                              with_output ? output : nullptr, input);
+        for (uint32_t i = 0; i < strlist_count(command); ++i) {
+            std::printf("[%s]", dstring_text(static_cast<dstring*>(strlist_get(command, i))));
+        }
+    });
+    return run.out;
+}
+
+TEST_F(flow_target, command_lines_by_tool) {
+    const std::string start = "[C:\\bin\\tool][-e][-DX=a b]";
+    EXPECT_EQ(command_line(TOOL_ASM, nullptr), start + "[-o][a.obj][a.src]");
+    EXPECT_EQ(command_line(TOOL_CXX, nullptr), start + "[-o][a.obj][a.src]");
+    EXPECT_EQ(command_line(TOOL_LINK, nullptr), start + "[-oa.obj][a.src]");
+    EXPECT_EQ(command_line(TOOL_LC, nullptr), start + "[-oa.obj][a.src]");
+    EXPECT_EQ(command_line(TOOL_DUMP, nullptr), start + "[-oa.obj][a.src]");
+    EXPECT_EQ(command_line(TOOL_LINK, nullptr, false), start + "[a.src]");
+
+    auto cxx_build = [] { add_file(eng.cxx_files, "b.cpp"); };
+    EXPECT_EQ(command_line(TOOL_ASM, cxx_build), start + "[-w][-o][a.obj][a.src]");
+    EXPECT_EQ(command_line(TOOL_CC, cxx_build), start + "[-w][-o][a.obj][a.src]");
+    EXPECT_EQ(command_line(TOOL_LINK, cxx_build), start + "[-oa.obj][a.src]");
+    auto keep_warnings = [] {
+        add_file(eng.cxx_files, "b.cpp");
+        eng.cxx_warnings = 1;
+    };
+    EXPECT_EQ(command_line(TOOL_CC, keep_warnings), start + "[-o][a.obj][a.src]");
+}
+
+TEST_F(flow_target, cxx_mode_by_stop_options_and_inputs) {
+    struct {
+        const char* what;
+        void (*setup)();
+        int expected;
+    } cases[] = {
+        {"C only", [] {}, 0},
+        {"-cc", [] { eng.stop_at_ic = 1; }, 1},
+        {"C++ source", [] { add_file(eng.cxx_files, "a.cpp"); }, 1},
+        {"intermediate C", [] { add_file(eng.ic_files, "a.ic"); }, 1},
+        {"template information", [] { eng.ti_count = 1; }, 1},
+        {"-cp", [] { eng.force_prelink = 1; }, 1},
+        {"-cm", [] { eng.force_munch = 1; }, 1},
+        {"-c with -cp", [] { eng.stop_at_obj = eng.force_prelink = 1; }, 0},
+        {"-cs with -cm", [] { eng.stop_at_src = eng.force_munch = 1; }, 0},
+        {"-c with -c++", [] { eng.stop_at_obj = eng.force_cxx = 1; }, 1},
+    };
+    for (const auto& c : cases) {
+        captured_run run = run_captured([&] {
+            c.setup();
+            int first = cxx_mode();
+            // Decided once: later changes do not count.
+            eng.stop_at_ic = !first;
+            std::exit(first == cxx_mode() ? first : 50);
+        });
+        EXPECT_EQ(run.status, c.expected) << c.what;
+    }
+}
+
+TEST_F(flow_target, command_file_words) {
+    dstring* cmdfile = dstring_new("cc12.cmd");
+    dstring* option = nullptr;
+    dstring* argument = nullptr;
+    EXPECT_EQ(hooks.cc_cmdfile_opt_func(12, cmdfile, &option, &argument), 0);
+    EXPECT_EQ(option, nullptr);
+    EXPECT_EQ(hooks.cc_cmdfile_opt_func(TOOL_ASM, cmdfile, &option, &argument), 1);
+    EXPECT_EQ(text(option), "-f");
+    EXPECT_EQ(text(argument), "cc12.cmd");
+    EXPECT_NE(argument, cmdfile);
+    dstring_free(option);
+    dstring_free(argument);
+    dstring_free(cmdfile);
+
+    struct {
+        int tool_type;
+        const char* words[3];
+        const char* written;
+    } cases[] = {
+        {TOOL_CC, {"-e", "C:\\my dir\\a.c", "-DX=\"q\""}, "-e\n\"C:\\my dir\\a.c\"\n-DX=\"q\"\n"},
+        {TOOL_ASM, {"-e", "a b", "x.src"}, "-e \"a b\" x.src "},
+        {TOOL_LC, {"\"a b\"", "-d", "y"}, "\"\"a b\"\" -d y "},
+    };
+    for (const auto& c : cases) {
+        std::FILE* stream = std::tmpfile();
+        for (const char* word : c.words) EXPECT_EQ(hooks.cc_cmdfile_write_func(c.tool_type, stream, word), 1);
+        EXPECT_EQ(capture_read_all(stream), c.written) << c.tool_type;
+    }
+}
+
+TEST_F(flow_target, filter_keeps_the_target_f_options) {
+    struct {
+        const char* element;
+        int expected;
+    } cases[] = {
+        {"-fptrap", 1}, {"-fptrapx", 1}, {"-f0", 1}, {"-f1", 1}, {"-f2", 1}, {"-f3", 1},
+        {"-f4", 0},     {"-f", 0},       {"-ffile", 0}, {"-f00", 0}, {"-fptra", 0}, {"a.c", 0},
+    };
+    for (const auto& c : cases) {
+        std::string element = c.element;
+        char* pointer = element.data();
+        char* next = nullptr;
+        EXPECT_EQ(m16c_argfile_filter(&pointer, &next), c.expected) << c.element;
+        EXPECT_EQ(std::string(pointer), c.element);
+    }
+}
+
+}  // namespace

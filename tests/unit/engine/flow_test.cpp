@@ -1,0 +1,228 @@
+// The main flow: the argument source, the one clean-up, the exits and the
+// order of engine_main's checks.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/names.h"
+#include "flow_capture.h"
+#include "flow_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+class flow_arguments : public flow_engine {
+protected:
+    std::vector<std::string> drain() {
+        std::vector<std::string> seen;
+        while (const char* argument = next_argument()) seen.push_back(argument);
+        // Used up for good: later calls give none again.
+        EXPECT_EQ(next_argument(), nullptr);
+        return seen;
+    }
+};
+
+using words = std::vector<std::string>;
+
+TEST_F(flow_arguments, velkopt_words_come_first_split_at_any_blank) {
+    struct {
+        const char* velkopt;  // null: unset
+        words command_line;
+        words expected;
+    } cases[] = {
+        {"  -c   -v  ", {"a.c"}, {"-c", "-v", "a.c"}},
+        {" \t \t ", {"a.c"}, {"a.c"}},
+        {"", {"a.c"}, {"a.c"}},
+        {nullptr, {"-v", "a.c"}, {"-v", "a.c"}},
+        {"-c\t-v\n-tmp", {}, {"-c", "-v", "-tmp"}},
+        {"-D\"a b\"", {"a.c"}, {"-D\"a", "b\"", "a.c"}},
+        {"-o x.out", {"-o", "y.out", "a.c"}, {"-o", "x.out", "-o", "y.out", "a.c"}},
+        {"\n", {}, {}},
+    };
+    for (const auto& c : cases) {
+        if (c.velkopt != nullptr) {
+            setenv("VELKOPT", c.velkopt, 1);
+        } else {
+            unsetenv("VELKOPT");
+        }
+        feed(c.command_line);
+        EXPECT_EQ(drain(), c.expected) << (c.velkopt ? c.velkopt : "<unset>");
+    }
+    unsetenv("VELKOPT");
+}
+
+// A scratch directory with files the clean-up is to delete.
+class flow_cleanup : public flow_engine {
+protected:
+    void SetUp() override {
+        flow_engine::SetUp();
+        char pattern[] = "/tmp/velk_flow_XXXXXX";
+        char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        scratch = made;
+    }
+
+    void TearDown() override {
+        std::string command = "rm -rf " + scratch;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        flow_engine::TearDown();
+    }
+
+    std::string file(const char* name) {
+        std::string path = scratch + "/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        if (f != nullptr) std::fclose(f);
+        return path;
+    }
+
+    bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+    std::string scratch;
+};
+
+TEST_F(flow_cleanup, exit_removes_registered_running_and_chain_files_once) {
+    std::string registered = file("linked.out");
+    std::string cmdfile = file("cc.cmd");
+    std::string chain_file = file("a.src");
+    std::string kept = file("a.obj");
+    captured_run run = run_captured([&] {
+        dstring* name = dstring_new(registered.c_str());
+        register_temp(name);
+        dstring_free(name);
+        eng.running_cmdfile = dstring_new(cmdfile.c_str());
+        strlist* chain = strlist_new(2);
+        strlist_add(chain, dstring_new(chain_file.c_str()));
+        strlist_add(eng.active_chains, chain);
+        std::printf("before");
+        engine_exit(1);
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "before");  // flushed on the way out
+    EXPECT_FALSE(exists(registered));
+    EXPECT_FALSE(exists(cmdfile));
+    EXPECT_FALSE(exists(chain_file));
+    EXPECT_TRUE(exists(kept));
+}
+
+TEST_F(flow_cleanup, a_second_cleanup_does_nothing) {
+    std::string again = scratch + "/again.tmp";
+    captured_run run = run_captured([&] {
+        dstring* name = dstring_new(again.c_str());
+        register_temp(name);
+        dstring_free(name);
+        engine_cleanup();
+        // Made after the clean-up: a further clean-up (also the one of an
+        // error exit) must not run again.
+        std::fclose(std::fopen(again.c_str(), "w"));
+        engine_cleanup();
+        engine_exit(2);
+    });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(exists(again));
+}
+
+TEST_F(flow_cleanup, dry_run_deletes_nothing_but_the_instantiation_directory_goes) {
+    std::string registered = file("linked.out");
+    std::string inst_dir = scratch + "/Template.dir";
+    ASSERT_EQ(mkdir(inst_dir.c_str(), 0700), 0);
+    std::fclose(std::fopen((inst_dir + "/i.obj").c_str(), "w"));
+    captured_run run = run_captured([&] {
+        eng.dry_run = 1;
+        dstring* name = dstring_new(registered.c_str());
+        register_temp(name);
+        dstring_free(name);
+        eng.inst_dir_path = dstring_new(inst_dir.c_str());
+        eng.remove_inst_dir = 1;
+        engine_exit(0);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(exists(registered));
+    EXPECT_FALSE(exists(inst_dir));
+}
+
+TEST(flow_exit, cleanup_before_any_list_was_made_is_harmless) {
+    captured_run run = run_captured([] {
+        eng = engine_state{};
+        engine_exit(2);
+    });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(flow_cleanup, an_interrupt_is_acted_on_at_the_next_safe_point) {
+    std::string registered = file("linked.out");
+    captured_run run = run_captured([&] {
+        dstring* name = dstring_new(registered.c_str());
+        register_temp(name);
+        dstring_free(name);
+        engine_check_interrupt();  // nothing recorded yet: goes on
+        std::printf("went on;");
+        if (plat_interrupt_setup() != 1) _exit(90);
+        std::raise(SIGINT);
+        std::printf("recorded;");
+        engine_check_interrupt();
+        std::printf("not reached");
+    });
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "went on;recorded;");
+    EXPECT_FALSE(exists(registered));
+}
+
+// engine_main itself, with the program entry's registrations.
+captured_run run_main(std::vector<std::string> arguments, void (*adjust)()) {
+    return run_captured([&] {
+        unsetenv("VELKOPT");
+        eng = engine_state{};
+        hooks = engine_hooks{};
+        m16c_register();
+        if (adjust != nullptr) adjust();
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::exit(engine_main(static_cast<int>(arguments.size()), argv.data()));
+    });
+}
+
+TEST(flow_main, a_missing_library_hook_is_fatal_before_the_start_up) {
+    captured_run run = run_main({"velk", "-V"}, [] { set_cc_lib_name_func(nullptr); });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "velk: F 003: callback function not initialized: cc_lib_name_func\n");
+}
+
+TEST(flow_main, a_missing_program_name_hook_is_fatal_after_the_arguments) {
+    captured_run run = run_main({"velk", "a.c"}, [] { set_cc_progname_func(nullptr); });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "velk: F 003: callback function not initialized: cc_progname_func\n");
+
+    // An argument error is reported first.
+    run = run_main({"velk", "a.zz"}, [] { set_cc_progname_func(nullptr); });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "velk: E 016: unhandled input file: a.zz\n");
+}
+
+TEST(flow_main, no_locator_extension_is_fatal) {
+    captured_run run = run_main({"velk", "a.c"}, [] { eng.ext_lc_out = nullptr; });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "velk: F 004: unknown absolute type: target needs to set ext_lc_out\n");
+}
+
+TEST(flow_main, version_request_ends_with_status_0_before_classification) {
+    // The initialisation hook shows that COPYRIGHT is in place by then.
+    captured_run run = run_main({"velk", "-V", "a.zz"}, [] {
+        set_cc_init_func([] { std::printf("COPYRIGHT=%s\n", std::getenv("COPYRIGHT")); });
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "COPYRIGHT=KORVEN\n");
+    EXPECT_NE(run.err.find("KORVEN control program"), std::string::npos) << run.err;
+    // a.zz would be an unhandled input file.
+    EXPECT_EQ(run.err.find("velk: "), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Derived and temporary names, trimmed environment values, the file-system
+// queries and the deletion of registered files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/names.h"
+#include "flow_capture.h"
+#include "flow_fixture.h"
+#include "support/path.h"
+
+namespace {
+
+std::string take(dstring* ds) {
+    std::string result = dstring_text(ds);
+    dstring_free(ds);
+    return result;
+}
+
+struct derive_case {
+    const char* name;
+    const char* extension;
+    int drop_directory;
+    const char* expected;
+};
+
+TEST(derive_name, replaces_the_extension_from_the_last_dot) {
+    const derive_case cases[] = {
+        {"sub\\dir\\a.b.cpp", ".ic", 1, "a.b.ic"},
+        {"sub/dir/a.b.cpp", ".ic", 1, "a.b.ic"},
+        {"C:main.c", ".obj", 1, "main.obj"},
+        {"noext", ".o", 1, "noext.o"},
+        {"dir.d/noext", ".o", 1, "noext.o"},
+        {"dir.d\\f.c", ".src", 0, "dir.d\\f.src"},
+        // With the directory kept a dot in it counts when the file has none.
+        {"dir.d/file", ".ic", 0, "dir.ic"},
+        {"a.c", "", 0, "a"},
+        {".hidden", ".x", 0, ".x"},
+    };
+    for (const derive_case& c : cases) {
+        EXPECT_EQ(take(derive_name(c.name, c.extension, c.drop_directory)), c.expected)
+            << c.name << " " << c.extension << " " << c.drop_directory;
+    }
+}
+
+TEST(join_dir, puts_one_backslash_between) {
+    EXPECT_EQ(take(join_dir("Template.dir", "a.obj")), "Template.dir\\a.obj");
+    EXPECT_EQ(take(join_dir("", "a.obj")), "\\a.obj");
+}
+
+TEST(env_value, trims_blanks_and_tabs_and_treats_empty_as_unset) {
+    unsetenv("VELK_TEST_VALUE");
+    EXPECT_EQ(env_value("VELK_TEST_VALUE"), nullptr);
+    setenv("VELK_TEST_VALUE", "", 1);
+    EXPECT_EQ(env_value("VELK_TEST_VALUE"), nullptr);
+    setenv("VELK_TEST_VALUE", " \t \t", 1);
+    EXPECT_EQ(env_value("VELK_TEST_VALUE"), nullptr);
+    setenv("VELK_TEST_VALUE", " \t-c  -v\t ", 1);
+    const char* first = env_value("VELK_TEST_VALUE");
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first, "-c  -v");
+    // A newline is not trimmed; only blanks and tabs are.
+    setenv("VELK_TEST_VALUE", "\nx\n", 1);
+    EXPECT_STREQ(env_value("VELK_TEST_VALUE"), "\nx\n");
+    // An earlier text stays valid after the variable changed.
+    EXPECT_STREQ(first, "-c  -v");
+    unsetenv("VELK_TEST_VALUE");
+}
+
+// The stem after the directory: "cc" and six characters of the run's stamp.
+void expect_temp_name(const std::string& name, const std::string& directory,
+                      const std::string& extension) {
+    ASSERT_EQ(name.size(), directory.size() + 8 + extension.size()) << name;
+    EXPECT_EQ(name.substr(0, directory.size() + 2), directory + "cc") << name;
+    EXPECT_EQ(name.substr(name.size() - extension.size()), extension) << name;
+}
+
+TEST(temp_file, uses_tmpdir_without_doubling_its_separator) {
+    setenv("TMPDIR", "  /nonexistent/velk/  ", 1);
+    expect_temp_name(take(temp_file(".cmd")), "/nonexistent/velk/", ".cmd");
+    setenv("TMPDIR", "C:\\temp\\", 1);
+    expect_temp_name(take(temp_file(".cmd")), "C:\\temp\\", ".cmd");
+    setenv("TMPDIR", "/nonexistent/velk", 1);
+    expect_temp_name(take(temp_file(".olf")), "/nonexistent/velk\\", ".olf");
+    unsetenv("TMPDIR");
+}
+
+TEST(temp_file, blank_or_unset_tmpdir_means_the_current_directory) {
+    setenv("TMPDIR", " \t ", 1);
+    expect_temp_name(take(temp_file(nullptr)), "", ".tmp");
+    unsetenv("TMPDIR");
+    std::string first = take(temp_file(".ti"));
+    std::string second = take(temp_file(".ti"));
+    expect_temp_name(first, "", ".ti");
+    EXPECT_NE(first, second);
+}
+
+class names_engine : public flow_engine {};
+
+TEST_F(names_engine, work_file_derives_under_keep_temps_else_makes_a_temporary_name) {
+    dstring* source = dstring_new("sub\\x.c");
+    EXPECT_EQ(take(work_file(source, ".src")).substr(0, 2), "cc");
+    eng.keep_temps = 1;
+    EXPECT_EQ(take(work_file(source, ".src")), "x.src");
+    dstring_free(source);
+}
+
+// A scratch directory under /tmp that the child process works in.
+std::string make_scratch_dir() {
+    char pattern[] = "/tmp/velk_names_XXXXXX";
+    char* made = mkdtemp(pattern);
+    return made != nullptr ? made : "";
+}
+
+void touch(const std::string& name) {
+    std::FILE* file = std::fopen(name.c_str(), "w");
+    if (file != nullptr) std::fclose(file);
+}
+
+bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+
+TEST_F(names_engine, has_ti_file_looks_for_a_regular_file_in_the_current_directory) {
+    std::string scratch = make_scratch_dir();
+    ASSERT_FALSE(scratch.empty());
+    captured_run run = run_captured([&] {
+        if (chdir(scratch.c_str()) != 0) _exit(90);
+        touch("a.ti");
+        mkdir("b.ti", 0700);
+        int result = has_ti_file("sub/dir/a.cpp") * 1 + has_ti_file("A.cpp") * 2 +
+                     has_ti_file("b.c") * 4 + has_ti_file("c.obj") * 8;
+        _exit(result);
+    });
+    // Only sub/dir/a.cpp: A.ti differs in case, b.ti is a directory, c.ti is missing.
+    EXPECT_EQ(run.status, 1);
+    std::remove((scratch + "/a.ti").c_str());
+    rmdir((scratch + "/b.ti").c_str());
+    rmdir(scratch.c_str());
+}
+
+TEST(file_queries, tell_files_from_directories) {
+    std::string scratch = make_scratch_dir();
+    ASSERT_FALSE(scratch.empty());
+    std::string file = scratch + "/f.txt";
+    touch(file);
+    EXPECT_EQ(is_file(file.c_str()), 1);
+    EXPECT_EQ(is_dir(file.c_str()), 0);
+    EXPECT_EQ(is_file(scratch.c_str()), 0);
+    EXPECT_EQ(is_dir(scratch.c_str()), 1);
+    EXPECT_EQ(is_file((scratch + "/missing").c_str()), 0);
+    std::string sub = scratch + "/sub";
+    EXPECT_EQ(make_dir(sub.c_str()), 0);
+    EXPECT_EQ(is_dir(sub.c_str()), 1);
+    EXPECT_NE(make_dir(sub.c_str()), 0);
+    EXPECT_NE(make_dir((scratch + "/no/such").c_str()), 0);
+    rmdir(sub.c_str());
+    std::remove(file.c_str());
+    rmdir(scratch.c_str());
+}
+
+TEST(file_queries, current_dir_is_full_path_of_nothing_without_its_backslash) {
+    char* directory = current_dir();
+    char* with_separator = full_path("");
+    ASSERT_NE(directory, nullptr);
+    ASSERT_NE(with_separator, nullptr);
+    EXPECT_EQ(std::string(directory) + "\\", with_separator);
+    dstring* absolute = absolute_name("x.c");
+    EXPECT_EQ(take(absolute), std::string(with_separator) + "x.c");
+    std::free(directory);
+    std::free(with_separator);
+}
+
+TEST_F(names_engine, registered_and_listed_files_are_deleted) {
+    std::string scratch = make_scratch_dir();
+    ASSERT_FALSE(scratch.empty());
+    std::string a = scratch + "/a.tmp";
+    std::string b = scratch + "/b.tmp";
+    touch(a);
+    touch(b);
+    dstring* name = dstring_new(a.c_str());
+    register_temp(name);
+    dstring_set(name, "changed");
+    EXPECT_EQ(texts(eng.temp_files), std::vector<std::string>{a});
+    dstring_free(name);
+
+    strlist* chain = strlist_new(4);
+    strlist_add(chain, dstring_new(b.c_str()));
+    strlist_add(chain, dstring_new((scratch + "/never-made").c_str()));
+    delete_files(chain);
+    EXPECT_FALSE(exists(b));
+    EXPECT_TRUE(exists(a));
+    delete_files(nullptr);
+    std::remove(a.c_str());
+    rmdir(scratch.c_str());
+}
+
+}  // namespace

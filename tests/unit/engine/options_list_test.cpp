@@ -1,0 +1,69 @@
+// The search order of option_list.
+#include <algorithm>
+
+#include "tests/unit/engine/options_fixture.h"
+
+namespace {
+
+using words = std::vector<std::string>;
+
+std::vector<const option_entry*> rows_of(const option_entry* table) {
+    std::vector<const option_entry*> rows;
+    for (const option_entry* row = table; row->name; ++row) rows.push_back(row);
+    return rows;
+}
+
+std::vector<const option_entry*> listed_rows() {
+    std::vector<const option_entry*> rows;
+    for (uint32_t i = 0; i < strlist_count(eng.option_list); ++i) {
+        rows.push_back(static_cast<const option_entry*>(strlist_get(eng.option_list, i)));
+    }
+    return rows;
+}
+
+TEST_F(OptionsTest, SearchOrder) {
+    std::vector<const option_entry*> expected;
+    std::vector<const option_entry*> w_rows = rows_of(engine_w_options);
+    std::sort(w_rows.begin(), w_rows.end(), [](const option_entry* a, const option_entry* b) {
+        return std::string(a->name) > std::string(b->name);
+    });
+    for (const auto* table : {m16c_option_table, engine_format_options, engine_main_options}) {
+        std::vector<const option_entry*> rows = rows_of(table);
+        expected.insert(expected.end(), rows.begin(), rows.end());
+    }
+    expected.insert(expected.begin(), w_rows.begin(), w_rows.end());
+
+    std::vector<const option_entry*> listed = listed_rows();
+    ASSERT_EQ(listed.size(), 6u + 24u + 8u + 208u);
+    EXPECT_EQ(listed, expected);
+    words first_names;
+    for (size_t i = 0; i < 6; ++i) first_names.push_back(listed[i]->name);
+    EXPECT_EQ(first_names, (words{"-Wpl", "-Wlk", "-Wlc", "-Wcp", "-Wc", "-Wa"}));
+}
+
+// Rows of a second target table come last: after the main table's rows of
+// the same name, and sharing the value the option already fetched.
+TEST_F(OptionsTest, SecondTargetTableSearchedLast) {
+    static const option_entry second[] = {
+        {"-w", "-wlast", OPT_LINK},
+        {"-p", nullptr, OPT_GLUE | OPT_ARG_EITHER | OPT_LINK},
+        {nullptr, nullptr, 0},
+    };
+    set_cc_option_tables(m16c_option_table, second);
+    restart_engine();
+    EXPECT_EQ(listed_rows().back(), &second[1]);
+
+    feed({"-w", "-p", "4", "-v"});
+    EXPECT_EQ(texts(eng.link_opts), (words{"-w0", "-wlast", "-p4"}));
+    EXPECT_EQ(texts(eng.lc_opts), (words{"-w0", "-p4"}));
+    EXPECT_EQ(eng.verbose, 1);
+}
+
+// Without target tables the engine's own rows stand alone.
+TEST_F(OptionsTest, NoTargetTable) {
+    set_cc_option_tables(nullptr, nullptr);
+    restart_engine();
+    EXPECT_EQ(listed_rows().size(), 6u + 8u + 208u);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// run_tool for a target that leaves the command line and the command file to
+// the engine: the built-in builder's words by tool type, the default
+// command-file option and writer, and a tool that takes no command file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/tool.h"
+#include "flow_capture.h"
+#include "flow_fixture.h"
+#include "platform/platform.h"
+#include "support/path.h"
+
+namespace {
+
+class tool_defaults : public flow_engine {
+   protected:
+    void SetUp() override {
+        flow_engine::SetUp();
+        unsetenv("VELKBIN");
+        // The engine's own builder, command-file option and writer.
+        hooks.cc_cmdline_func = nullptr;
+        hooks.cc_cmdfile_opt_func = nullptr;
+        hooks.cc_cmdfile_write_func = nullptr;
+        for (int type = 1; type < TOOL_TYPE_COUNT; ++type) {
+            dstring_free(eng.tool_progname[type]);
+            eng.tool_progname[type] = dstring_new("t");
+        }
+    }
+
+    // run_tool with new names for the files and the words as options;
+    // everything made for it is released again.
+    static int run_request(int tool_type, const std::vector<std::string>& options,
+                           const char* input, const char* output, const char* aux) {
+        strlist* list = strlist_new(4);
+        for (const std::string& word : options) strlist_add(list, dstring_new(word.c_str()));
+        dstring* names[] = {name(input), name(output), name(aux)};
+        int status = run_tool(tool_type, list, names[0], names[1], names[2], 0);
+        for (dstring* each : names) dstring_free(each);
+        strlist_destroy(list, strlist_release_dstring);
+        return status;
+    }
+
+   private:
+    static dstring* name(const char* text) { return text != nullptr ? dstring_new(text) : nullptr; }
+};
+
+struct builder_case {
+    int tool_type;
+    int preprocess_mode;
+    int error_files;
+    const char* input;
+    const char* output;
+    const char* aux;
+    const char* echo;
+};
+
+TEST_F(tool_defaults, builtin_builder_words_by_tool_type) {
+    const builder_case cases[] = {
+        {TOOL_ASM, 0, 0, "a.src", "a.obj", nullptr, "+ t -o a.obj -x a.src\n"},
+        {TOOL_CC, 0, 1, "a.c", "a.src", nullptr, "+ t -o a.src -err -x a.c\n"},
+        {TOOL_CXX, PP_ONLY, 0, "a.cc", "a.i", nullptr, "+ t --output a.i -x a.cc\n"},
+        {TOOL_CXX, 0, 1, "sub/a.b.cc", "a.ic", nullptr,
+         "+ t -o a.ic --error_output a.b.ecp -x sub/a.b.cc\n"},
+        {TOOL_CXX, 0, 1, nullptr, "x\\b.ic", nullptr, "+ t -o x\\b.ic --error_output b.ecp -x\n"},
+        {TOOL_CXX, 0, 1, nullptr, nullptr, nullptr, "+ t -x\n"},
+        {TOOL_LINK, 0, 1, nullptr, "a.out", nullptr, "+ t -oa.out -err -x\n"},
+        {TOOL_LC, 0, 1, nullptr, "a.abs", nullptr, "+ t -oa.abs -err -x\n"},
+        {TOOL_DUMP, 0, 1, "a.out", "a.pr", nullptr, "+ t -o a.pr -x -e1 a.out\n"},
+        {TOOL_MUNCH, 0, 1, "a.pr", "a.c", nullptr, "+ t -o a.c -x a.pr\n"},
+        {TOOL_PRELINK, 0, 0, nullptr, nullptr, nullptr, "+ t -x\n"},
+        // The auxiliary file goes before the input.
+        {TOOL_ASM, 0, 0, "a.src", "a.obj", "a.map", "+ t -o a.obj -x a.map a.src\n"},
+    };
+    for (const builder_case& c : cases) {
+        SCOPED_TRACE(c.echo);
+        captured_run run = run_captured([&] {
+            eng.verbose = eng.dry_run = 1;
+            eng.preprocess_mode = c.preprocess_mode;
+            eng.error_files = c.error_files;
+            std::exit(run_request(c.tool_type, {"-x"}, c.input, c.output, c.aux));
+        });
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.echo);
+    }
+}
+
+TEST_F(tool_defaults, target_places_the_auxiliary_file) {
+    hooks.cc_input_args_func = [](strlist* command, dstring* input, dstring* aux) {
+        dstring* word = dstring_new("aux=");
+        dstring_add_ds(word, aux);
+        dstring_add(word, ",in=");
+        dstring_add_ds(word, input);
+        strlist_add(command, word);
+    };
+    captured_run run = run_captured([&] {
+        eng.verbose = eng.dry_run = 1;
+        std::exit(run_request(TOOL_ASM, {}, "a.src", "a.obj", "a.map"));
+    });
+    EXPECT_EQ(run.out, "+ t -o a.obj aux=a.map,in=a.src\n");
+}
+
+// A tool directory with one program, "t", that copies what it received into
+// files beside itself and exits with the status in T_STATUS.
+class tool_runs : public tool_defaults {
+   protected:
+    void SetUp() override {
+        tool_defaults::SetUp();
+        char pattern[] = "/tmp/velk-tool-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        std::FILE* script = std::fopen((dir + "/t").c_str(), "w");
+        ASSERT_NE(script, nullptr);
+        std::fputs(
+            "#!/bin/sh\n"
+            "here=$(dirname \"$0\")\n"
+            "printf '%s\\n' \"$@\" > \"$here/args.txt\"\n"
+            // The name comes in the engine's form, with backslashes.
+            "if [ \"$1\" = -f ]; then cp \"$(printf %s \"$2\" | tr '\\\\' /)\" "
+            "\"$here/cmdfile.txt\"; fi\n"
+            "exit ${T_STATUS:-0}\n",
+            script);
+        std::fclose(script);
+        chmod((dir + "/t").c_str(), 0755);
+        setenv("VELKBIN", dir.c_str(), 1);
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+
+    void TearDown() override {
+        unsetenv("VELKBIN");
+        unsetenv("T_STATUS");
+        remove_tree(dir.c_str());
+        tool_defaults::TearDown();
+    }
+
+    std::string read(const std::string& file) {
+        std::FILE* stream = std::fopen((dir + "/" + file).c_str(), "r");
+        if (stream == nullptr) return "<missing>";
+        return capture_read_all(stream);
+    }
+
+    // The names in the tool directory other than the program and its copies.
+    std::vector<std::string> leftovers() {
+        std::vector<std::string> names;
+        const char* entry = nullptr;
+        plat_listing* listing = plat_listing_open((dir + "/*.*").c_str(), &entry);
+        for (; entry != nullptr; entry = plat_listing_next(listing)) {
+            std::string each = entry;
+            if (each != "." && each != ".." && each != "t" && each != "args.txt" &&
+                each != "cmdfile.txt") {
+                names.push_back(each);
+            }
+        }
+        plat_listing_close(listing);
+        return names;
+    }
+
+    const std::vector<std::string> words = {"plain", "has blank", "\"quoted already\"",
+                                            "tab\there"};
+    std::string dir;
+};
+
+TEST_F(tool_runs, default_command_file_holds_one_word_a_line) {
+    setenv("T_STATUS", "7", 1);
+    int status = run_request(TOOL_ASM, words, "in.src", "out.obj", nullptr);
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(read("cmdfile.txt"),
+              "-o\nout.obj\nplain\n\"has blank\"\n\"quoted already\"\ntab\there\nin.src\n");
+    std::string args = read("args.txt");
+    EXPECT_EQ(args.substr(0, 3), "-f\n");
+    // The command file was deleted when the tool ended.
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(eng.running_cmdfile, nullptr);
+}
+
+TEST_F(tool_runs, a_tool_without_command_file_gets_its_words_directly) {
+    hooks.cc_cmdfile_opt_func = [](int, dstring*, dstring**, dstring**) { return 0; };
+    int status = run_request(TOOL_ASM, words, "in.src", "out.obj", nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read("args.txt"),
+              "-o\nout.obj\nplain\nhas blank\n\"quoted already\"\ntab\there\nin.src\n");
+    EXPECT_EQ(read("cmdfile.txt"), "<missing>");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+}  // namespace

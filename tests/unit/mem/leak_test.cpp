@@ -1,0 +1,223 @@
+#include <cstdio>
+#include <cstring>
+
+#include "mem_fixture.h"
+
+std::vector<uint32_t> leak_hits;
+
+// Takes the place of the library's empty hook: a definition in the program
+// keeps the linker from taking the library's.
+void mmi_leak_hit(uint32_t serial) { leak_hits.push_back(serial); }
+
+namespace {
+
+constexpr const char* TOO_LATE = "*** Call mmi_leak() before mmi_pool() or mmi_init() ***\n";
+
+class LeakTest : public MemTest {
+protected:
+    static std::string temp_path(const char* name) { return ::testing::TempDir() + "velk_mem_" + name; }
+    static std::string file_bytes(const std::string& path) {
+        FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in) return "<missing>";
+        std::string bytes;
+        for (int ch; (ch = std::fgetc(in)) != EOF;) bytes += static_cast<char>(ch);
+        std::fclose(in);
+        return bytes;
+    }
+    static std::string stderr_of(void (*action)()) {
+        ::testing::internal::CaptureStderr();
+        action();
+        return ::testing::internal::GetCapturedStderr();
+    }
+    static pmm_word header_of(void* block) { return static_cast<pmm_word*>(block)[-1]; }
+};
+
+TEST_F(LeakTest, SwitchingOnAfterPoolsIsRefusedWithItsMessage) {
+    ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
+    EXPECT_EQ(stderr_of(mmi_leak), TOO_LATE);
+    EXPECT_EQ(mmi_rounded_size(80), 80);  // tracing stayed off
+    mmi_exit();
+    EXPECT_EQ(stderr_of(mmi_leak), TOO_LATE);
+}
+
+TEST_F(LeakTest, SwitchingOnAfterAnAllocationIsRefused) {
+    void* early = mmi_alloc(12);
+    EXPECT_EQ(stderr_of(mmi_leak), TOO_LATE);
+    EXPECT_EQ(stderr_of([] { mmi_leak_read("unused.leak"); }), TOO_LATE);
+    EXPECT_EQ(mmi_state.tracing, 0);
+    EXPECT_EQ(mmi_free(early, 12), 0);  // its layout is still the untraced one
+}
+
+TEST_F(LeakTest, TracedBlocksCarryAscendingSerialNumbers) {
+    EXPECT_EQ(stderr_of(mmi_leak), "");
+    mmi_leak();  // a second call changes nothing
+    ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
+    void* a = mmi_alloc(80);
+    void* b = mmi_alloc(8);
+    void* c = mmi_alloc(12);  // no class: traced while trace_all is on
+    EXPECT_EQ(header_of(a), 0);
+    EXPECT_EQ(header_of(b), 1);
+    EXPECT_EQ(header_of(c), 2);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % W, 0u);
+    EXPECT_EQ(mmi_state.leak_bitmap[0], 0x7u);
+    EXPECT_EQ(mmi_free(b, 8), 0);
+    EXPECT_EQ(mmi_state.leak_bitmap[0], 0x5u);
+    EXPECT_EQ(mmi_free(a, 80), 0);
+    EXPECT_EQ(mmi_free(c, 12), 0);
+    EXPECT_EQ(mmi_state.leak_bitmap[0], 0u);
+    EXPECT_TRUE(mmi_codes.empty());
+}
+
+TEST_F(LeakTest, HeaderThatWasNeverHandedOutOrIsNotLive) {
+    mmi_leak();
+    ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
+    void* a = mmi_alloc(80);
+    void* b = mmi_alloc(80);
+    void* c = mmi_alloc(80);
+    mmi_free(a, 80);
+    static_cast<pmm_word*>(b)[-1] = 0;   // a serial number already released
+    static_cast<pmm_word*>(c)[-1] = 77;  // one not handed out yet
+    EXPECT_EQ(mmi_free(b, 80), 0);
+    EXPECT_EQ(mmi_free(c, 80), 0);
+    EXPECT_EQ(mmi_codes, (std::vector<int>{4, 3}));
+    EXPECT_EQ(units_in_use(pool_of(80)), 0);  // both released all the same
+}
+
+TEST_F(LeakTest, StatisticsShowTheSizesAsRequested) {
+    mmi_leak();
+    ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
+    std::string expected = "MMI Size:     8  Allocated     0 (in 1 blocks)\n"
+                           "MMI Size:    80  Allocated     0 (in 1 blocks)\n";
+    EXPECT_EQ(printed([](FILE* out) { mmi_stats(out); }), expected);
+}
+
+TEST_F(LeakTest, TraceMarksAndTraceAll) {
+    mmi_leak();
+    ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
+    mmi_trace(80, 1);  // marks the class and turns trace_all off
+    EXPECT_EQ(mmi_state.trace_all, 0);
+    EXPECT_EQ(mmi_find_class(mmi_round(80))->flags, MMI_TRACE_MARK);
+    void* pooled = mmi_alloc(8);   // has a class: still numbered
+    void* loose = mmi_alloc(100);  // no class, trace_all off: not numbered
+    EXPECT_EQ(header_of(pooled), 0);
+    EXPECT_EQ(mmi_state.next_serial, 1u);
+
+    mmi_trace(0, 1);  // trace_all back on before the release
+    EXPECT_EQ(mmi_free(loose, 100), 0);
+    EXPECT_EQ(mmi_free(pooled, 8), 0);
+    EXPECT_TRUE(mmi_codes.empty());
+    mmi_trace(80, 0);
+    EXPECT_EQ(mmi_find_class(mmi_round(80))->flags, 0u);
+}
+
+TEST_F(LeakTest, BitmapDoublesAndTheLeakFileHoldsIt) {
+    mmi_leak();
+    ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 20001; ++i) blocks.push_back(mmi_alloc(8));
+    EXPECT_EQ(mmi_state.leak_capacity, 40000u);
+    // Release the even serial numbers; the odd ones leak.
+    for (std::size_t i = 0; i < blocks.size(); i += 2) mmi_free(blocks[i], 8);
+
+    std::string path = temp_path("doubled.leak");
+    mmi_leak_write(path.c_str());
+    std::string bytes = file_bytes(path);
+    ASSERT_EQ(bytes.size(), 4u + 10000u * 4u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x40\x9c\x00\x00", 4));  // 40000
+    for (uint32_t word = 0; word < 10000; ++word) {
+        // Serials 1 and 3 of every word are outstanding up to serial 20000.
+        char expected = word < 5000 ? 0x0a : 0;
+        ASSERT_EQ(bytes.substr(4 + word * 4, 4), std::string({expected, 0, 0, 0})) << "word " << word;
+    }
+    for (std::size_t i = 1; i < blocks.size(); i += 2) mmi_free(blocks[i], 8);
+    EXPECT_TRUE(mmi_codes.empty());
+
+    // The next run reads it back and holds the same record.
+    mmi_reset_state();
+    mmi_leak_read(path.c_str());
+    EXPECT_EQ(mmi_state.tracing, 1);
+    EXPECT_EQ(mmi_state.leak_capacity, 40000u);
+    std::string again = temp_path("again.leak");
+    mmi_leak_write(again.c_str());
+    EXPECT_EQ(file_bytes(again), bytes);
+    std::remove(path.c_str());
+    std::remove(again.c_str());
+}
+
+TEST_F(LeakTest, NextRunReportsTheSerialNumbersThatLeaked) {
+    std::string path = temp_path("hits.leak");
+    mmi_leak();
+    ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
+    void* leaked[] = {mmi_alloc(80), mmi_alloc(8), mmi_alloc(80), mmi_alloc(8)};
+    void* released = mmi_alloc(80);
+    mmi_free(released, 80);
+    mmi_leak_write(path.c_str());
+    for (void* p : {leaked[0], leaked[2]}) mmi_free(p, 80);
+    for (void* p : {leaked[1], leaked[3]}) mmi_free(p, 8);
+
+    mmi_reset_state();
+    leak_hits.clear();
+    mmi_leak_read(path.c_str());
+    ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 6; ++i) blocks.push_back(mmi_alloc(80));
+    EXPECT_EQ(leak_hits, (std::vector<uint32_t>{0, 1, 2, 3}));
+    for (void* p : blocks) mmi_free(p, 80);
+
+    // With a marked class, only that class reports.
+    mmi_reset_state();
+    leak_hits.clear();
+    mmi_leak_read(path.c_str());
+    ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
+    mmi_trace(80, 1);
+    void* a = mmi_alloc(80);   // serial 0: reported
+    void* b = mmi_alloc(8);    // serial 1: its class is not marked
+    void* c = mmi_alloc(12);   // no class and trace_all off: no serial number
+    void* d = mmi_alloc(80);   // serial 2: reported
+    EXPECT_EQ(leak_hits, (std::vector<uint32_t>{0, 2}));
+    mmi_free(a, 80);
+    mmi_free(b, 8);
+    mmi_free(c, 12);
+    mmi_free(d, 80);
+    EXPECT_TRUE(mmi_codes.empty());
+    std::remove(path.c_str());
+}
+
+TEST_F(LeakTest, LeakFileProblemsAreReportedAndNeverFatal) {
+    static std::string missing;
+    missing = temp_path("no_such_dir/x.leak");
+    EXPECT_EQ(stderr_of([] { mmi_leak_read(missing.c_str()); }), "**** Cannot open leak file ****\n");
+    EXPECT_EQ(mmi_state.tracing, 0);
+
+    mmi_leak_write(missing.c_str());  // tracing off: nothing is written
+    mmi_leak();
+    EXPECT_EQ(stderr_of([] { mmi_leak_write(missing.c_str()); }), "**** Cannot write leak file ****\n");
+
+    static std::string empty;
+    empty = temp_path("empty.leak");
+    std::fclose(std::fopen(empty.c_str(), "w"));
+    mmi_reset_state();
+    EXPECT_EQ(stderr_of([] { mmi_leak_read(empty.c_str()); }), "**** Error reading leak file ****\n");
+    EXPECT_EQ(mmi_state.tracing, 1);  // traced all the same, with a fresh record
+    EXPECT_EQ(mmi_state.leak_capacity, MMI_INITIAL_LEAK_CAPACITY);
+    void* p = mmi_alloc(12);
+    EXPECT_EQ(header_of(p), 0);
+    mmi_free(p, 12);
+    std::remove(empty.c_str());
+}
+
+TEST_F(LeakTest, ShortLeakFileKeepsWhatWasRead) {
+    static std::string path;
+    path = temp_path("short.leak");
+    FILE* out = std::fopen(path.c_str(), "wb");
+    const unsigned char bytes[] = {0x20, 0x4e, 0, 0, 0x05, 0, 0, 0};  // 20000, one word
+    std::fwrite(bytes, 1, sizeof bytes, out);
+    std::fclose(out);
+    EXPECT_EQ(stderr_of([] { mmi_leak_read(path.c_str()); }), "");
+    EXPECT_EQ(mmi_state.leak_capacity, 20000u);
+    EXPECT_EQ(mmi_state.leak_bitmap[0], 5u);
+    EXPECT_EQ(mmi_state.leak_bitmap[1], 0u);
+    std::remove(path.c_str());
+}
+
+}  // namespace

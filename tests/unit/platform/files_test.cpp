@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+#include "tests/unit/platform/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(PlatFileStatus, TellsTheKindAlsoForBackslashNames) {
+    ScratchDir scratch;
+    fs::create_directory(scratch.path() / "sub");
+    ASSERT_TRUE(write_file(scratch.path() / "sub" / "f.txt"));
+    std::string dir = windows_form(scratch.name());
+    EXPECT_EQ(plat_file_status((dir + "\\sub").c_str()), PLAT_DIRECTORY);
+    EXPECT_EQ(plat_file_status((dir + "\\sub\\f.txt").c_str()), PLAT_REGULAR);
+    EXPECT_EQ(plat_file_status((dir + "\\sub/f.txt").c_str()), PLAT_REGULAR);
+    EXPECT_EQ(plat_file_status((dir + "\\absent").c_str()), PLAT_MISSING);
+    EXPECT_EQ(plat_file_status(""), PLAT_MISSING);
+    EXPECT_EQ(plat_entry_status((dir + "\\sub").c_str()), PLAT_DIRECTORY);
+    EXPECT_EQ(plat_entry_status((dir + "\\sub\\f.txt").c_str()), PLAT_REGULAR);
+    EXPECT_EQ(plat_entry_status((dir + "\\absent").c_str()), PLAT_MISSING);
+}
+
+TEST(PlatDirectories, MakeAndRemove) {
+    ScratchDir scratch;
+    std::string dir = scratch.name("d");
+    EXPECT_EQ(plat_make_dir(dir.c_str()), 0);
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_EQ(plat_make_dir(dir.c_str()), -1);
+    EXPECT_EQ(plat_make_dir(scratch.name("absent/d").c_str()), -1);
+
+    ASSERT_TRUE(write_file(fs::path(dir) / "f"));
+    EXPECT_EQ(plat_remove_dir(dir.c_str()), -1);
+    EXPECT_TRUE(fs::exists(fs::path(dir) / "f"));
+    fs::remove(fs::path(dir) / "f");
+    EXPECT_EQ(plat_remove_dir(dir.c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_EQ(plat_remove_dir(dir.c_str()), -1);
+}
+
+TEST(PlatFiles, MakeWritableThenDelete) {
+    ScratchDir scratch;
+    fs::path file = scratch.path() / "ro.txt";
+    ASSERT_TRUE(write_file(file));
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_EQ(plat_make_writable(file.string().c_str()), 0);
+    EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(plat_delete_file(file.string().c_str()), 0);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(plat_delete_file(file.string().c_str()), -1);
+    EXPECT_EQ(plat_make_writable(file.string().c_str()), -1);
+}
+
+TEST(PlatStreams, ExclusiveCreationRefusesAnExistingName) {
+    ScratchDir scratch;
+    std::string name = scratch.name("new.txt");
+    FILE* created = plat_create_stream(name.c_str());
+    ASSERT_NE(created, nullptr);
+    std::fputs("first\n", created);
+    std::fclose(created);
+    EXPECT_EQ(plat_create_stream(name.c_str()), nullptr);
+    fs::create_directory(scratch.path() / "dir");
+    EXPECT_EQ(plat_create_stream(scratch.name("dir").c_str()), nullptr);
+
+    FILE* in = plat_open_stream(name.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    char line[16] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, in), nullptr);
+    std::fclose(in);
+    EXPECT_STREQ(line, "first\n");
+
+    EXPECT_EQ(plat_reserve_name(scratch.name("reserved").c_str()), 0);
+    EXPECT_EQ(fs::file_size(scratch.path() / "reserved"), 0u);
+    EXPECT_EQ(plat_reserve_name(scratch.name("reserved").c_str()), 1);
+    EXPECT_EQ(plat_reserve_name(name.c_str()), 1);
+    EXPECT_EQ(plat_reserve_name(scratch.name("absent/x").c_str()), -1);
+}
+
+TEST(PlatStreams, OpeningRefusesADirectory) {
+    ScratchDir scratch;
+    EXPECT_EQ(plat_open_stream(scratch.name().c_str(), "r"), nullptr);
+    EXPECT_EQ(plat_open_stream(scratch.name("absent").c_str(), "r"), nullptr);
+}
+
+TEST(PlatListing, ReturnsEveryNameWithTheDotEntries) {
+    ScratchDir scratch;
+    ASSERT_TRUE(write_file(scratch.path() / "a.txt"));
+    ASSERT_TRUE(write_file(scratch.path() / "noext"));
+    fs::create_directory(scratch.path() / "sub");
+    std::string pattern = windows_form(scratch.name()) + "\\*.*";
+    const char* name = nullptr;
+    plat_listing* listing = plat_listing_open(pattern.c_str(), &name);
+    ASSERT_NE(listing, nullptr);
+    std::set<std::string> names;
+    for (; name != nullptr; name = plat_listing_next(listing)) names.insert(name);
+    plat_listing_close(listing);
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "a.txt", "noext", "sub"}));
+
+    std::string absent = windows_form(scratch.name("absent")) + "\\*.*";
+    EXPECT_EQ(plat_listing_open(absent.c_str(), &name), nullptr);
+}
+
+TEST(PlatCurrentDir, ReportsAndChangesTheCurrentDirectory) {
+    ScratchDir scratch;
+    CurrentDirGuard guard;
+    ASSERT_EQ(plat_change_dir(scratch.name().c_str()), 0);
+    char buffer[2048];
+    ASSERT_EQ(plat_current_dir(buffer, sizeof buffer), 0);
+    EXPECT_EQ(fs::path(buffer), fs::canonical(scratch.path()));
+    char small[2];
+    EXPECT_EQ(plat_current_dir(small, sizeof small), -1);
+    EXPECT_EQ(plat_change_dir(scratch.name("absent").c_str()), -1);
+}
+
+TEST(PlatEnvironment, SetsWhatItReadsBack) {
+    EXPECT_EQ(plat_getenv("VELK_PLATFORM_TEST_UNSET"), nullptr);
+    ASSERT_EQ(plat_setenv("VELK_PLATFORM_TEST", "one two"), 0);
+    ASSERT_NE(plat_getenv("VELK_PLATFORM_TEST"), nullptr);
+    EXPECT_STREQ(plat_getenv("VELK_PLATFORM_TEST"), "one two");
+    ASSERT_EQ(plat_setenv("VELK_PLATFORM_TEST", "three"), 0);
+    EXPECT_STREQ(plat_getenv("VELK_PLATFORM_TEST"), "three");
+}
+
+TEST(PlatClock, GivesSecondsAndMilliseconds) {
+    long seconds = 0;
+    int milliseconds = -1;
+    std::time_t before = std::time(nullptr);
+    plat_clock(&seconds, &milliseconds);
+    std::time_t after = std::time(nullptr);
+    EXPECT_GE(seconds, static_cast<long>(before));
+    // time() may read a coarser clock that lags by a tick.
+    EXPECT_LE(seconds, static_cast<long>(after) + 1);
+    EXPECT_GE(milliseconds, 0);
+    EXPECT_LE(milliseconds, 999);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Finding and running the host's programs. The search along PATH is done
+// here rather than left to the system, so that a missing host tool gets a
+// message that names it, and so that a program whose output goes into a file
+// can be started with its full name.
+#include <csignal>
+#include <cstdio>
+
+#include "platform/capture.h"
+#include "platform/platform.h"
+#include "tools/demo/demo.h"
+
+namespace {
+
+// A word of a shown command, in double quotes when it holds a blank.
+std::string shown_word(const std::string& word) {
+    return word.find_first_of(" \t") == std::string::npos ? word : "\"" + word + "\"";
+}
+
+void show_command(const demo_run& run, const std::vector<std::string>& command,
+                  const std::string& output_file) {
+    const char* verbose = plat_getenv("VELK_DEMO_VERBOSE");
+    if (verbose == nullptr || *verbose == '\0') return;
+    std::string line = "  " + run.tool + " ->";
+    for (const std::string& word : command) line += " " + shown_word(word);
+    if (!output_file.empty()) line += " > " + shown_word(output_file);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string demo_find_program(const std::string& name) {
+    const char* path = plat_getenv("PATH");
+    if (path == nullptr) return "";
+    std::string file_name = name + plat_exe_suffix();
+    const char separator = plat_path_list_separator();
+    std::string list = path;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = list.find(separator, start);
+        std::string directory = list.substr(start, end == std::string::npos ? end : end - start);
+        // An empty element stands for the current directory.
+        std::string candidate = directory.empty() ? file_name : directory + "\\" + file_name;
+        if (plat_file_status(candidate.c_str()) == PLAT_REGULAR) return candidate;
+        if (end == std::string::npos) return "";
+        start = end + 1;
+    }
+}
+
+int demo_host_run(const demo_run& run, const std::vector<std::string>& command,
+                  const std::string& output_file) {
+    std::string program = demo_find_program(command[0]);
+    if (program.empty()) {
+        return demo_fail(run, "cannot find the host program " + command[0] +
+                                  " on PATH; the demonstration tools need gcc, g++ and binutils");
+    }
+    show_command(run, command, output_file);
+
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    plat_capture_spec spec = {};
+    spec.program = program.c_str();
+    spec.argv = argv.data();
+    spec.output = output_file.empty() ? nullptr : output_file.c_str();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    plat_capture* child = plat_capture_start(&spec);
+    if (child == nullptr) {
+        return demo_fail(run, "cannot start " + program +
+                                  (output_file.empty() ? "" : " with its output into " + output_file));
+    }
+    plat_capture_status status = {};
+    plat_capture_wait(child, &status);
+
+    if (status.signal == SIGINT) return 3;
+    if (status.signal != 0) {
+        return demo_fail(run, command[0] + " ended by signal " + std::to_string(status.signal));
+    }
+    if (status.exit_code == 3 || status.exit_code == 255) return 1;
+    return status.exit_code;
+}
+
+int demo_host_output(const demo_run& run, const std::vector<std::string>& command,
+                     std::string* output) {
+    std::string scratch = demo_temp_name(".txt");
+    if (scratch.empty()) return demo_fail(run, "cannot name a scratch file");
+    int status = demo_host_run(run, command, scratch);
+    if (status == 0 && !demo_read_file(scratch, output)) {
+        status = demo_fail(run, "cannot read " + scratch);
+    }
+    demo_delete_file(scratch);
+    return status;
+}

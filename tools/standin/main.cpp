@@ -1,0 +1,52 @@
+// The stand-in's course: read the arguments as every tool does, record them,
+// then act as the controls say and write the tool's files.
+#include <csignal>
+#include <cstdio>
+
+#include "platform/capture.h"
+#include "platform/platform.h"
+#include "startup/argfile.h"
+#include "tools/standin/standin.h"
+
+namespace {
+
+constexpr int CWD_SIZE = 4096;
+
+void expand_arguments(int argc, char** argv, standin_run* run) {
+    char** words = argv;
+    int count = argc;
+    argfile_expand(&count, &words);
+    for (int i = 1; i < count; ++i) run->words.push_back(words[i]);
+    if (words != argv) argfile_free_argv(count, words);
+}
+
+std::string current_dir() {
+    char buffer[CWD_SIZE];
+    return plat_current_dir(buffer, sizeof buffer) == 0 ? buffer : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    standin_run run = {};
+    run.program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    run.tool = standin_tool_name(run.program);
+    for (int i = 1; i < argc; ++i) run.args.push_back(argv[i]);
+    run.cwd = current_dir();
+    standin_read_cmdfile(&run);
+
+    argfile_set_reporter(run.tool.c_str(), nullptr);
+    argfile_set_filter(standin_protect_options);
+    expand_arguments(argc, argv, &run);
+    standin_log(run);
+
+    int number = 0;
+    if (standin_control("VELK_STANDIN_SLEEP", run, &number)) plat_sleep_ms(number);
+    if (standin_control("VELK_STANDIN_SIGNAL", run, &number)) std::raise(number);
+    if (standin_control("VELK_STANDIN_FAIL", run, &number)) {
+        std::fprintf(stderr, "%s: failing with status %d as asked\n", run.tool.c_str(), number);
+        return number;
+    }
+    if (standin_control("VELK_STANDIN_NOWRITE", run, &number)) return 0;
+    return standin_write_outputs(run, *standin_find_tool(run.tool));
+}

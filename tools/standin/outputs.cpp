@@ -1,0 +1,59 @@
+// The files every tool writes: the one its "-o" word names, with a little
+// content that tells who made it from what.
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "tools/standin/standin.h"
+
+std::string standin_output_name(const standin_run& run, const standin_tool& tool) {
+    std::string output;
+    const std::vector<std::string>& words = run.words;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (tool.glued_output) {
+            if (words[i].size() > 2 && words[i].rfind("-o", 0) == 0) output = words[i].substr(2);
+        } else if (words[i] == "-o" && i + 1 < words.size()) {
+            output = words[++i];
+        }
+    }
+    return output;
+}
+
+std::string standin_replace_extension(const std::string& name, const char* extension) {
+    std::size_t file_start = name.find_last_of("\\/:");
+    file_start = file_start == std::string::npos ? 0 : file_start + 1;
+    std::size_t dot = name.rfind('.');
+    std::string stem = dot != std::string::npos && dot >= file_start ? name.substr(0, dot) : name;
+    return stem + extension;
+}
+
+bool standin_write_file(const std::string& name, const std::string& text) {
+    FILE* stream = plat_open_stream(name.c_str(), "wb");
+    if (stream == nullptr) return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fclose(stream) == 0 && written;
+}
+
+namespace {
+
+// "made by <tool>" and a "from <word>" line for every word that is not an
+// option nor the output itself.
+std::string output_text(const standin_run& run, const std::string& output) {
+    std::string text = "made by " + run.tool + "\n";
+    for (const std::string& word : run.words) {
+        if (word.empty() || word[0] == '-' || word == output) continue;
+        text += "from " + word + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+int standin_write_outputs(const standin_run& run, const standin_tool& tool) {
+    std::string output = standin_output_name(run, tool);
+    if (!output.empty() && !standin_write_file(output, output_text(run, output))) {
+        std::fprintf(stderr, "%s: cannot write %s\n", run.tool.c_str(), output.c_str());
+        return 1;
+    }
+    if (tool.write_extra != nullptr && !tool.write_extra(run, output)) return 1;
+    return 0;
+}

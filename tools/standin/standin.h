@@ -1,0 +1,77 @@
+// The stand-in for the tools of the toolchain: one program, installed under
+// every tool's name, that records exactly what it received and writes the
+// files the control program relies on, so that the control program can be
+// tested end to end without the real tools.
+//
+// Environment variables (all optional):
+//   VELK_STANDIN_LOG      file to which every run appends one record
+//   VELK_STANDIN_FAIL     exit with a status instead of writing files
+//   VELK_STANDIN_SLEEP    pause for some milliseconds before going on
+//   VELK_STANDIN_SIGNAL   end by raising a signal
+//   VELK_STANDIN_NOWRITE  succeed without writing any file
+// The last four hold entries separated by commas, each "tool[:text][=number]":
+// an entry applies to the stand-in running as that tool ("*": as any tool),
+// with a text only when one of its words, without directory, contains the
+// text; the number (1 when left out) is the status, the milliseconds or the
+// signal. The first entry that applies counts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct standin_run {
+    std::string tool;                // the name started under, without directory and suffix
+    std::string program;             // argv[0] exactly as received
+    std::string cwd;                 // the working directory
+    std::vector<std::string> args;   // the arguments before expansion
+    std::vector<std::string> words;  // the arguments after command-file expansion
+    bool has_cmdfile;                // a command file named in args was read
+    std::string cmdfile_name;        // the first command file named in args
+    std::string cmdfile_text;        // its bytes, as read before the expansion
+};
+
+// What sets one tool apart from another.
+struct standin_tool {
+    const char* name;
+    bool glued_output;  // the output comes as one word "-o<name>", else as "-o" "<name>"
+    // Writes the files beyond the output that the tool makes (null: none);
+    // output is the output name, empty when the words named none. false when
+    // a file cannot be written.
+    bool (*write_extra)(const standin_run& run, const std::string& output);
+};
+
+// The entry for the tool name; an unknown name gets a plain entry.
+const standin_tool* standin_find_tool(const std::string& name);
+
+// The tool name in a program path: without directory, quotes and
+// executable suffix.
+std::string standin_tool_name(const std::string& program);
+
+// Reads the first command file that the arguments name ("-f" and a name)
+// into the record.
+void standin_read_cmdfile(standin_run* run);
+
+// Command-file reader filter: only "-f" standing alone names a command file
+// (the control program gives the name as the next word); every longer word
+// that begins with "-f" is a tool option, such as the locator's "-f0" to
+// "-f3" or the compilers' "-fptrap".
+int standin_protect_options(char** element, char** next);
+
+// The number that the control variable gives for this run; false when no
+// entry of it applies.
+bool standin_control(const char* variable, const standin_run& run, int* number);
+
+// Appends the run's record to the log file, when one is named.
+void standin_log(const standin_run& run);
+
+// The output name that the words give, empty when none.
+std::string standin_output_name(const standin_run& run, const standin_tool& tool);
+
+// The name with its extension (after the last dot of the file name) replaced.
+std::string standin_replace_extension(const std::string& name, const char* extension);
+
+// Writes the text as the file's whole content; false on failure.
+bool standin_write_file(const std::string& name, const std::string& text);
+
+// Writes the output and whatever else the tool makes; the exit status.
+int standin_write_outputs(const standin_run& run, const standin_tool& tool);
