@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
+#include "engine/exit_hook.h"
 #include "engine/lists.h"
 #include "platform/platform.h"
 #include "support/path.h"
@@ -20,7 +21,12 @@ void release_name(dstring*& name) {
     name = nullptr;
 }
 
+// Set only by programs that must outlive an engine_exit (exit_hook.h).
+engine_exit_hook exit_hook = nullptr;
+
 }  // namespace
+
+void set_engine_exit_hook(engine_exit_hook hook) { exit_hook = hook; }
 
 void engine_cleanup() {
     static bool done = false;
@@ -38,6 +44,13 @@ void engine_cleanup() {
         remove_names(eng.temp_files);
     }
     if (eng.remove_inst_dir && eng.inst_dir_path != nullptr) {
+        // A run cut short while compiling instantiations is still inside the
+        // instantiation directory, and Windows removes no directory that is
+        // some process's current one: go back to where the run started.
+        if (char* start = full_path("")) {
+            plat_change_dir(start);
+            std::free(start);
+        }
         remove_tree(dstring_text(eng.inst_dir_path));
     }
 
@@ -53,6 +66,7 @@ void engine_exit(int status) {
     engine_cleanup();
     std::fflush(stdout);
     std::fflush(stderr);
+    if (exit_hook != nullptr) exit_hook(status);
     // No signal handler ever comes here (the interrupt is only recorded and
     // acted on at safe points), so the ordinary exit is safe: it flushes and
     // closes every stream still open and runs the exit handlers.

@@ -11,6 +11,11 @@
 namespace {
 
 constexpr const char* STDIN_NAME = "-";
+
+// Command files one expansion may open in all. The pass limit bounds how deep
+// command files nest, not how wide: a file that names itself twice doubles
+// the work with every pass, some 16 million files before the 25th.
+constexpr int MAX_FILES_OPENED = 1000;
 constexpr const char* STDIN_PROMPT = "Enter command line options:          \n";
 
 // What one pass reads: the current vector and the option text of this
@@ -81,8 +86,10 @@ bool is_command_file_option(const pass_source& source, int* index, const char** 
 }
 
 // One pass: 1 when it opened a command file, 0 when not, -1 when the new
-// vector could not be started.
-int run_pass(const pass_source& source, int* new_count, char*** new_items) {
+// vector could not be started. *files_left counts down the files the
+// expansion may still open; once none are left, kind 6 is reported, it
+// becomes -1, and the remaining command-file options stay unexpanded.
+int run_pass(const pass_source& source, int* new_count, char*** new_items, int* files_left) {
     argv_builder out;
     if (!argv_builder_init(&out, 2 * static_cast<std::size_t>(source.count))) return -1;
     argfile_filter filter = argfile_current_filter();
@@ -95,10 +102,16 @@ int run_pass(const pass_source& source, int* new_count, char*** new_items) {
             continue;
         }
         const char* name = nullptr;
+        int option_at = i;
         if (!is_command_file_option(source, &i, &name)) {
             pass_on(source, &out, i);
-        } else if (name != nullptr && read_command_file(&out, name)) {
-            opened = 1;
+        } else if (name != nullptr && *files_left <= 0) {
+            if (*files_left == 0) argfile_report(ARGFILE_ERR_NESTING, nullptr);
+            *files_left = -1;
+            for (; option_at <= i; ++option_at) pass_on(source, &out, option_at);
+        } else if (name != nullptr) {
+            --*files_left;
+            if (read_command_file(&out, name)) opened = 1;
         }
     }
     argv_builder_finish(&out, new_count, new_items);
@@ -112,6 +125,7 @@ int argfile_expand(int* argc, char*** argv) {
     const char* current_option = argfile_current_option();
     const std::string option = current_option != nullptr ? current_option : "";
     pass_source source{*argc, *argv, false, &option};
+    int files_left = MAX_FILES_OPENED;
     for (int pass = 1;; ++pass) {
         if (pass > ARGFILE_MAX_PASSES) {
             argfile_report(ARGFILE_ERR_NESTING, nullptr);
@@ -119,11 +133,11 @@ int argfile_expand(int* argc, char*** argv) {
         }
         int new_count = 0;
         char** new_items = nullptr;
-        int opened = run_pass(source, &new_count, &new_items);
+        int opened = run_pass(source, &new_count, &new_items, &files_left);
         if (opened < 0) break;
         if (source.owned) argfile_free_argv(source.count, source.items);
         source = pass_source{new_count, new_items, true, &option};
-        if (opened == 0) break;
+        if (opened == 0 || files_left < 0) break;
     }
     *argc = source.count;
     *argv = source.items;

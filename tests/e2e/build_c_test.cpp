@@ -100,15 +100,34 @@ TEST_F(BuildC, stop_options_name_and_keep_the_last_product) {
     }
 }
 
-TEST_F(BuildC, cc_with_a_single_cxx_source_names_the_intermediate_c) {
-    e2e_write_file(box, "a.cc", "int a;\n");
-    for (const words& args : {words{"-cc", "a.cc"}, words{"-cc", "-o", "x.ic", "a.cc"}}) {
-        e2e_result r = e2e_velk(box, args);
+TEST_F(BuildC, cc_stops_at_the_intermediate_c) {
+    struct cc_case {
+        words args;
+        words outputs;
+        std::string err;
+    };
+    const cc_case cases[] = {
+        {{"-cc", "a.cc"}, {"a.ic"}, ""},
+        {{"-cc", "-o", "x.ic", "a.cc"}, {"x.ic"}, ""},
+        {{"-cc", "-o", "x.ic", "a.cc", "b.cc"},
+         {"a.ic", "b.ic"},
+         "velk: W 029: -o option ignored for multiple source files\n"},
+    };
+    for (const cc_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        ASSERT_TRUE(fresh_sandbox(&box, "cc"));
+        e2e_write_file(box, "a.cc", "int a;\n");
+        e2e_write_file(box, "b.cc", "int b;\n");
+        e2e_result r = e2e_velk(box, c.args);
         EXPECT_EQ(r.exit_code, 0) << r.err;
-        ASSERT_EQ(e2e_tool_sequence(r), words{"fenk"});
-        std::string expected = args.size() == 2 ? "a.ic" : "x.ic";
-        EXPECT_EQ(word_after(r.records[0].words, "-o"), expected);
-        EXPECT_TRUE(e2e_file_exists(box, expected));
+        EXPECT_EQ(r.err, c.err);
+        words front_end_outputs;
+        for (const e2e_record& record : r.records) {
+            EXPECT_EQ(record.tool, "fenk");
+            front_end_outputs.push_back(word_after(record.words, "-o"));
+        }
+        EXPECT_EQ(front_end_outputs, c.outputs);
+        for (const std::string& output : c.outputs) EXPECT_TRUE(e2e_file_exists(box, output));
     }
 }
 

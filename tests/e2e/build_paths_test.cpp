@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture.h"
 #include "tests/e2e/build_words.h"
 
 namespace {
@@ -48,6 +49,26 @@ TEST_F(BuildPaths, blanks_in_sources_temporary_and_tool_directories) {
     EXPECT_EQ(e2e_list_files(box.work_dir),
               (words{"a b.abs", "a b.map", "a b.obj", "my src/", "my src/a b.c"}));
     EXPECT_EQ(e2e_list_files(tmp), words{});
+}
+
+TEST_F(BuildPaths, blank_velkbin_takes_the_tools_beside_the_control_program) {
+    const std::string home = box.root + "/home dir";
+    e2e_make_dir(box, home);
+    e2e_install_tools(home);
+    const std::string velk = home + "/velk" + e2e_exe_suffix();
+    ASSERT_EQ(plat_copy_file(e2e_velk_binary().c_str(), velk.c_str()), 0);
+    e2e_write_file(box, "a.c", "int a;\n");
+
+    e2e_request request;
+    request.program = velk;
+    request.args = {"a.c"};
+    request.env = {e2e_set("VELKBIN", " \t ")};
+    e2e_result r = e2e_run(box, request);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(e2e_tool_sequence(r), (words{"balk", "tursk", "jorsk", "wirk"}));
+    for (const e2e_record& record : r.records) {
+        EXPECT_EQ(record.program, e2e_tool_word(home, record.tool));
+    }
 }
 
 }  // namespace

@@ -18,70 +18,55 @@
 
 namespace {
 
-// The words between the tool's first word and its input, without "-o" and
-// the output; each handed to the mapper.
-template <typename Mapper>
-void map_options(const demo_run& run, Mapper map) {
-    for (std::size_t i = 0; i + 1 < run.words.size(); ++i) {
-        if (run.words[i] == "-o") {
-            ++i;
-            continue;
-        }
-        map(run.words[i]);
-    }
-}
-
 bool is_digits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The words that say where the host output goes, or a message.
-int check_files(const demo_run& run, const std::string& output, const std::string& input) {
-    if (output.empty()) return demo_fail(run, "no output file: the words hold no \"-o\" and name");
-    if (input.empty() || input[0] == '-') return demo_fail(run, "no input file");
-    return 0;
-}
-
 }  // namespace
 
-int demo_balk(const demo_run& run) {
-    std::string output = demo_paired_output(run);
-    std::string input = demo_last_word(run);
-    if (int status = check_files(run, output, input)) return status;
+std::vector<std::string> demo_host_compiler(const char* program) {
+    return {program, "-ffreestanding", "-fno-pie", "-fno-stack-protector",
+            "-fno-asynchronous-unwind-tables"};
+}
 
-    std::vector<std::string> options;
+bool demo_add_preprocessor_word(const std::string& word, std::vector<std::string>* command) {
+    if (word.size() <= 2) return false;
+    if (demo_starts_with(word, "-D") || demo_starts_with(word, "-U")) {
+        command->push_back(word);
+    } else if (demo_starts_with(word, "-I")) {
+        command->push_back("-I" + demo_host_name(word.substr(2)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int demo_balk(const demo_run& run) {
+    std::string output, input;
+    if (int status = demo_chain_files(run, &output, &input)) return status;
+
+    std::vector<std::string> command = demo_host_compiler("gcc");
     std::string mode = "-S";
-    map_options(run, [&](const std::string& word) {
-        if (word.size() > 2 && (demo_starts_with(word, "-D") || demo_starts_with(word, "-U"))) {
-            options.push_back(word);
-        } else if (word.size() > 2 && demo_starts_with(word, "-I")) {
-            options.push_back("-I" + demo_host_name(word.substr(2)));
-        } else if (word == "-O" || (demo_starts_with(word, "-O") && is_digits(word.substr(2)))) {
-            options.push_back(word);
-        } else if (word == "-g" || word == "-w") {
-            options.push_back(word);
+    for (const std::string& word : demo_chain_options(run)) {
+        if (demo_add_preprocessor_word(word, &command)) continue;
+        if (word == "-O" || (demo_starts_with(word, "-O") && is_digits(word.substr(2))) ||
+            word == "-g" || word == "-w") {
+            command.push_back(word);
         } else if (demo_starts_with(word, "-E")) {
             mode = word.find('m', 2) != std::string::npos ? "-M" : "-E";
         }
-    });
-
-    // Freestanding code: nothing of the host's C library or start-up is
-    // linked, so the compiler must not call into it (stack protector) nor
-    // ask for position-independent code that a start-up would relocate.
-    std::vector<std::string> command = {"gcc", mode, "-ffreestanding", "-fno-pie",
-                                        "-fno-stack-protector", "-fno-asynchronous-unwind-tables"};
-    command.insert(command.end(), options.begin(), options.end());
-    command.insert(command.end(), {"-o", demo_host_name(output), "-x", "c", demo_host_name(input)});
+    }
+    command.insert(command.end(),
+                   {mode, "-o", demo_host_name(output), "-x", "c", demo_host_name(input)});
     return demo_host_run(run, command);
 }
 
 int demo_tursk(const demo_run& run) {
-    std::string output = demo_paired_output(run);
-    std::string input = demo_last_word(run);
-    if (int status = check_files(run, output, input)) return status;
+    std::string output, input;
+    if (int status = demo_chain_files(run, &output, &input)) return status;
 
     std::vector<std::string> command = {"as"};
-    map_options(run, [&](const std::string& word) {
+    for (const std::string& word : demo_chain_options(run)) {
         if (word.size() > 2 && demo_starts_with(word, "-I")) {
             command.insert(command.end(), {"-I", demo_host_name(word.substr(2))});
         } else if (word.size() > 2 && demo_starts_with(word, "-D")) {
@@ -93,7 +78,7 @@ int demo_tursk(const demo_run& run) {
         } else if (word == "-w") {
             command.push_back("-W");
         }
-    });
+    }
     command.insert(command.end(), {"-o", demo_host_name(output), demo_host_name(input)});
     return demo_host_run(run, command);
 }

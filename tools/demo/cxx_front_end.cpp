@@ -17,6 +17,8 @@
 // base name with ".ti" in the current directory. g++ instantiates templates
 // inside each object itself, so the file names no instantiation files
 // ("ifn:" lines); velk still adds its header and runs the pre-linker.
+#include <cstdio>
+
 #include "tools/demo/demo.h"
 
 namespace {
@@ -61,9 +63,9 @@ std::string comment_safe(const std::string& text) {
     return safe;
 }
 
-}  // namespace
-
-std::string demo_wrap_assembly(const std::string& assembly, const std::string& source) {
+// The host assembly wrapped into a C translation unit as one top-level asm
+// statement, every line a string literal.
+std::string wrap_assembly(const std::string& assembly, const std::string& source) {
     std::string c = "/* Intermediate C written by the demonstration fenk from " +
                     comment_safe(source) +
                     ":\n   the host C++ compiler's assembly for it, as one top-level asm statement. */\n"
@@ -77,8 +79,6 @@ std::string demo_wrap_assembly(const std::string& assembly, const std::string& s
     c += "    \"\\t.popsection\\n\");\n";
     return c;
 }
-
-namespace {
 
 int write_template_info(const demo_run& run, const std::string& source) {
     std::string name = demo_replace_extension(demo_file_part(source), ".ti");
@@ -102,7 +102,7 @@ int compile_to_intermediate_c(const demo_run& run, std::vector<std::string> comm
     }
     demo_delete_file(assembly_file);
     if (status != 0) return status;
-    if (!demo_write_file(output, demo_wrap_assembly(assembly, source))) {
+    if (!demo_write_file(output, wrap_assembly(assembly, source))) {
         return demo_fail(run, "cannot write " + output);
     }
     return demo_has_word(run, "--no_auto_instantiation") ? 0 : write_template_info(run, source);
@@ -111,26 +111,14 @@ int compile_to_intermediate_c(const demo_run& run, std::vector<std::string> comm
 }  // namespace
 
 int demo_fenk(const demo_run& run) {
-    std::string output = demo_paired_output(run);
-    std::string source = demo_last_word(run);
-    if (output.empty()) return demo_fail(run, "no output file: the words hold no \"-o\" and name");
-    if (source.empty() || source[0] == '-') return demo_fail(run, "no input file");
+    std::string output, source;
+    if (int status = demo_chain_files(run, &output, &source)) return status;
 
-    // The same freestanding code as balk's.
-    std::vector<std::string> command = {"g++", "-ffreestanding", "-fno-pie", "-fno-stack-protector",
-                                        "-fno-asynchronous-unwind-tables"};
+    std::vector<std::string> command = demo_host_compiler("g++");
     std::string preprocess;
-    for (std::size_t i = 0; i + 1 < run.words.size(); ++i) {
-        const std::string& word = run.words[i];
-        if (word == "-o") {
-            ++i;
-        } else if (word.size() > 2 && (demo_starts_with(word, "-D") || demo_starts_with(word, "-U"))) {
-            command.push_back(word);
-        } else if (word.size() > 2 && demo_starts_with(word, "-I")) {
-            command.push_back("-I" + demo_host_name(word.substr(2)));
-        } else if (word == "-E" || word == "-M") {
-            preprocess = word;
-        }
+    for (const std::string& word : demo_chain_options(run)) {
+        if (demo_add_preprocessor_word(word, &command)) continue;
+        if (word == "-E" || word == "-M") preprocess = word;
     }
     if (preprocess.empty()) return compile_to_intermediate_c(run, command, output, source);
     command.insert(command.end(),

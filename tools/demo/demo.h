@@ -38,6 +38,9 @@ std::string demo_paired_output(const demo_run& run);
 // The rest of the first word that begins with "-o" and holds more; empty
 // when none.
 std::string demo_glued_output(const demo_run& run);
+// demo_glued_output for a tool that needs it: 0, or the status after a
+// message when there is none.
+int demo_need_glued_output(const demo_run& run, std::string* output);
 // The last word, which the compile-chain tools receive as their input; empty
 // when there are no words.
 std::string demo_last_word(const demo_run& run);

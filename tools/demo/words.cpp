@@ -69,6 +69,12 @@ std::string demo_glued_output(const demo_run& run) {
     return "";
 }
 
+int demo_need_glued_output(const demo_run& run, std::string* output) {
+    *output = demo_glued_output(run);
+    if (!output->empty()) return 0;
+    return demo_fail(run, "no output file: no \"-o\" joined to a name among the words");
+}
+
 std::string demo_last_word(const demo_run& run) {
     return run.words.empty() ? "" : run.words.back();
 }
@@ -87,7 +93,9 @@ std::vector<std::string> demo_chain_options(const demo_run& run) {
 
 int demo_chain_files(const demo_run& run, std::string* output, std::string* input) {
     *output = demo_paired_output(run);
-    *input = demo_last_word(run);
+    std::size_t count = run.words.size();
+    // The last word is the input unless it is the output that "-o" names.
+    *input = count >= 2 && run.words[count - 2] == "-o" ? "" : demo_last_word(run);
     if (output->empty()) return demo_fail(run, "no output file: no \"-o\" and name among the words");
     if (input->empty() || (*input)[0] == '-') return demo_fail(run, "no input file");
     return 0;

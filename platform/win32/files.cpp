@@ -1,0 +1,126 @@
+// File status, creation and deletion on Windows. The program's names are
+// already in the Windows form, and the system accepts either slash, so names
+// go to the system calls unchanged.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace {
+
+// The attributes SetFileAttributesA accepts; others it reports (directory,
+// reparse point ...) may not be handed back to it.
+constexpr DWORD SETTABLE_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                      FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+
+plat_file_kind kind_of(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PLAT_DIRECTORY;
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return PLAT_OTHER;
+    return PLAT_REGULAR;
+}
+
+// The attributes of what a link leads to, read through a handle opened on
+// it (the system follows the link on opening); false when it leads nowhere.
+bool target_attributes(const char* name, DWORD* attributes) {
+    // Backup semantics let a directory be opened; no access is asked for.
+    HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    bool known = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    if (known) *attributes = information.dwFileAttributes;
+    return known;
+}
+
+// Creates the file exclusively for writing; INVALID_HANDLE_VALUE when it
+// cannot. CREATE_NEW fails for any existing name, a link included, so
+// nothing planted there is followed.
+HANDLE create_new(const char* name) {
+    return CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+plat_file_kind plat_file_status(const char* name) {
+    DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PLAT_MISSING;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !target_attributes(name, &attributes)) {
+        return PLAT_MISSING;
+    }
+    return kind_of(attributes);
+}
+
+plat_file_kind plat_entry_status(const char* name) {
+    DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PLAT_MISSING;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PLAT_OTHER;
+    return kind_of(attributes);
+}
+
+int plat_make_dir(const char* name) { return CreateDirectoryA(name, nullptr) ? 0 : -1; }
+
+int plat_remove_dir(const char* name) { return RemoveDirectoryA(name) ? 0 : -1; }
+
+int plat_make_writable(const char* name) {
+    DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return 0;
+    DWORD kept = attributes & SETTABLE_ATTRIBUTES & ~FILE_ATTRIBUTE_READONLY;
+    return SetFileAttributesA(name, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL) ? 0 : -1;
+}
+
+int plat_delete_file(const char* name) {
+    DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+    // A link to a directory (a junction or a directory symbolic link) is a
+    // directory entry of its own: removing it leaves the target alone. A
+    // real directory is never deleted here.
+    bool directory_link =
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (directory_link) return RemoveDirectoryA(name) ? 0 : -1;
+    return DeleteFileA(name) ? 0 : -1;
+}
+
+FILE* plat_open_stream(const char* name, const char* mode) {
+    // The C runtime refuses to open a directory, as wanted.
+    return std::fopen(name, mode);
+}
+
+FILE* plat_create_stream(const char* name) {
+    HANDLE handle = create_new(name);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    // The descriptor takes over the handle, the stream the descriptor.
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, "w");
+    if (stream == nullptr) _close(fd);
+    return stream;
+}
+
+int plat_reserve_name(const char* name) {
+    HANDLE handle = create_new(name);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // Whatever made the creation fail, a name that is there is taken.
+        return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES ? 1 : -1;
+    }
+    CloseHandle(handle);
+    return 0;
+}
+
+int plat_current_dir(char* buffer, std::size_t size) {
+    // The length without the terminator when it fits, else the size needed.
+    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(size), buffer);
+    return length != 0 && length < size ? 0 : -1;
+}
+
+int plat_change_dir(const char* name) { return SetCurrentDirectoryA(name) ? 0 : -1; }
