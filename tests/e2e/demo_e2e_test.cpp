@@ -12,8 +12,8 @@ namespace {
 
 using words = std::vector<std::string>;
 
-// The host programs the demonstration tools run.
-const char* const host_programs[] = {"gcc", "g++", "as", "ld", "objcopy", "nm", "size"};
+// The host programs the demonstration tools run, and ar for a library.
+const char* const host_programs[] = {"gcc", "g++", "as", "ld", "objcopy", "nm", "size", "ar"};
 
 class DemoE2e : public E2eFixture {
    protected:
@@ -65,7 +65,9 @@ TEST_F(DemoE2e, LocatesTheExampleInEveryFormatWithTheSameImage) {
     e2e_result r = velk(args);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(e2e_read_file(box, "main.abs").substr(0, 4), "\x7f" "ELF");
+    EXPECT_EQ(e2e_read_file(box, "main.abs").substr(0, 4),
+              "\x7f"
+              "ELF");
     std::string reference = image_of("main.abs", "");
     ASSERT_FALSE(reference.empty());
 
@@ -74,7 +76,8 @@ TEST_F(DemoE2e, LocatesTheExampleInEveryFormatWithTheSameImage) {
         const char* output;
         const char* objcopy_format;
     };
-    const format_case cases[] = {{"-srec", "example.sre", "srec"}, {"-ihex", "example.hex", "ihex"}};
+    const format_case cases[] = {{"-srec", "example.sre", "srec"},
+                                 {"-ihex", "example.hex", "ihex"}};
     for (const format_case& each : cases) {
         SCOPED_TRACE(each.option);
         words located = {"-v", each.option, "-o", each.output};
@@ -88,7 +91,8 @@ TEST_F(DemoE2e, LocatesTheExampleInEveryFormatWithTheSameImage) {
     // the muncher's count, so the whole C++ flow went through the host tools.
     std::string map = e2e_read_file(box, "example.map");
     EXPECT_NE(map.find("Format: Intel hex"), std::string::npos) << map;
-    for (const char* symbol : {" main\n", " add\n", " scale\n", " __velk_ctor_count\n", " result\n"}) {
+    for (const char* symbol :
+         {" main\n", " add\n", " scale\n", " __velk_ctor_count\n", " result\n"}) {
         EXPECT_NE(map.find(symbol), std::string::npos) << symbol << " not in\n" << map;
     }
     EXPECT_NE(r.out.find("gamsk"), std::string::npos) << r.out;
@@ -103,9 +107,9 @@ TEST_F(DemoE2e, BuildsCWithoutTheCxxToolsFromPathsWithBlanks) {
     e2e_write_file(box, "src dir/add.s", e2e_read_file(box, example("add.s")));
     e2e_write_file(box, "src dir/scale.c",
                    "int scale(int value, int factor) { return value * factor; }\n");
-    e2e_result r = velk({"-v", "-srec", "-o", "c only.sre", "src dir/main.c", "src dir/add.s",
-                         "src dir\\scale.c"},
-                        {e2e_set("TMPDIR", e2e_work_path(box, "tmp dir"))});
+    e2e_result r = velk(
+        {"-v", "-srec", "-o", "c only.sre", "src dir/main.c", "src dir/add.s", "src dir\\scale.c"},
+        {e2e_set("TMPDIR", e2e_work_path(box, "tmp dir"))});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("fenk"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("gamsk"), std::string::npos) << r.out;
@@ -115,11 +119,29 @@ TEST_F(DemoE2e, BuildsCWithoutTheCxxToolsFromPathsWithBlanks) {
     EXPECT_EQ(e2e_list_files(e2e_work_path(box, "tmp dir")), words{});
 }
 
+TEST_F(DemoE2e, LinksLibrariesOfTheUsersOwnButNotTheTargets) {
+    // The target's -lcs, -lms, -lfps and -lrts must not reach the host
+    // linker; -L and -l of a library made here must.
+    e2e_write_file(box, "scale.c", "int scale(int value, int factor) { return value * factor; }\n");
+    ASSERT_EQ(velk({"-c", "scale.c"}).exit_code, 0);
+    e2e_make_dir(box, "lib");
+    e2e_request archive;
+    archive.program = demo_find_program("ar");
+    archive.argv0 = "ar";
+    archive.args = {"rcs", "lib/libscale.a", "scale.obj"};
+    ASSERT_EQ(e2e_run(box, archive).exit_code, 0);
+
+    e2e_result r = velk({"-v", "-srec", example("main.c"), example("add.s"), "-Llib", "-lscale"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(e2e_read_file(box, "main.map").find(" scale\n"), std::string::npos);
+}
+
 TEST_F(DemoE2e, CarriesEveryByteOfTheCxxAssemblyThroughIntermediateC) {
     // The C++ compiler's assembly holds quotes, backslashes and octal escapes
     // for this string; fenk must wrap them so that balk's C gives them back.
-    e2e_write_file(box, "text.cpp",
-                   "extern \"C\" const char* text() { return \"<q\\\"b\\\\s\\tt\?\?=\\xc3\\xa9>\"; }\n");
+    e2e_write_file(
+        box, "text.cpp",
+        "extern \"C\" const char* text() { return \"<q\\\"b\\\\s\\tt\?\?=\\xc3\\xa9>\"; }\n");
     e2e_write_file(box, "main.c",
                    "const char* text(void);\nint main(void) { return text()[0]; }\n");
     e2e_result r = velk({"-srec", "main.c", "text.cpp"});

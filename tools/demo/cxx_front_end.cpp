@@ -66,10 +66,10 @@ std::string comment_safe(const std::string& text) {
 // The host assembly wrapped into a C translation unit as one top-level asm
 // statement, every line a string literal.
 std::string wrap_assembly(const std::string& assembly, const std::string& source) {
-    std::string c = "/* Intermediate C written by the demonstration fenk from " +
-                    comment_safe(source) +
-                    ":\n   the host C++ compiler's assembly for it, as one top-level asm statement. */\n"
-                    "__asm__(\n";
+    std::string c =
+        "/* Intermediate C written by the demonstration fenk from " + comment_safe(source) +
+        ":\n   the host C++ compiler's assembly for it, as one top-level asm statement. */\n"
+        "__asm__(\n";
     // The C compiler's own sections are left as the asm statement found
     // them.
     c += "    \"\\t.pushsection .text\\n\"\n";
@@ -93,8 +93,8 @@ int compile_to_intermediate_c(const demo_run& run, std::vector<std::string> comm
     std::string assembly_file = demo_temp_name(".s");
     if (assembly_file.empty()) return demo_fail(run, "cannot name a scratch file");
     command.insert(command.end(), {"-S", "-fno-exceptions", "-fno-rtti", "-fno-threadsafe-statics",
-                                   "-fno-use-cxa-atexit", "-o", demo_host_name(assembly_file),
-                                   "-x", "c++", demo_host_name(source)});
+                                   "-fno-use-cxa-atexit", "-o", demo_host_name(assembly_file), "-x",
+                                   "c++", demo_host_name(source)});
     int status = demo_host_run(run, command);
     std::string assembly;
     if (status == 0 && !demo_read_file(assembly_file, &assembly)) {

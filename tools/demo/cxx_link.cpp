@@ -26,7 +26,8 @@ namespace {
 bool ends_with_either(const std::string& word, const char* first, const char* second) {
     for (const char* end : {first, second}) {
         std::string tail = end;
-        if (word.size() > tail.size() && word.compare(word.size() - tail.size(), tail.size(), tail) == 0) {
+        if (word.size() > tail.size() &&
+            word.compare(word.size() - tail.size(), tail.size(), tail) == 0) {
             return true;
         }
     }
@@ -58,13 +59,16 @@ int demo_hovsk(const demo_run& run) {
             continue;
         }
         if (word.empty() || word[0] == '-' || !ends_with_either(word, ".obj", ".o")) continue;
-        if (plat_file_status(word.c_str()) != PLAT_REGULAR) return demo_fail(run, "cannot find object " + word);
+        if (plat_file_status(word.c_str()) != PLAT_REGULAR) {
+            return demo_fail(run, "cannot find object " + word);
+        }
         list += word + "\n";
         ++count;
     }
     if (!demo_write_file(output, list)) return demo_fail(run, "cannot write " + output);
     if (demo_has_word(run, "-v")) {
-        std::printf("%s: %zu objects listed in %s\n", run.tool.c_str(), count, output.c_str());
+        std::string note = run.tool + ": " + std::to_string(count) + " objects listed in " + output;
+        std::printf("%s\n", note.c_str());
     }
     return 0;
 }
@@ -84,12 +88,14 @@ int demo_gamsk(const demo_run& run) {
     if (!demo_read_file(dump_name, &dump)) return demo_fail(run, "cannot read " + dump_name);
 
     std::vector<std::string> constructors = constructors_in_dump(dump);
-    std::string c = "/* Written by the demonstration gamsk from the dump " + demo_file_part(dump_name) +
+    std::string c = "/* Written by the demonstration gamsk from the dump " +
+                    demo_file_part(dump_name) +
                     ".\n   The host compiler lists static constructors in .init_array itself;"
                     " found in the dump:\n";
     for (const std::string& name : constructors) c += "     " + name + "\n";
     if (constructors.empty()) c += "     (none)\n";
-    c += "*/\nconst unsigned long __velk_ctor_count = " + std::to_string(constructors.size()) + ";\n";
+    c += "*/\nconst unsigned long __velk_ctor_count = " + std::to_string(constructors.size()) +
+         ";\n";
     if (!demo_write_file(output, c)) return demo_fail(run, "cannot write " + output);
     return 0;
 }

@@ -23,11 +23,8 @@ struct demo_run {
     std::vector<std::string> words;  // the arguments after command-file expansion
 };
 
-// The tool name in a program path: without directory, quotes and executable
-// suffix.
-std::string demo_tool_name(const char* program);
-
-// Reads the arguments into the record, command files expanded.
+// Reads the arguments into the record, command files expanded; the tool
+// name is the program path without directory, quotes and executable suffix.
 void demo_read_words(int argc, char** argv, demo_run* run);
 
 bool demo_has_word(const demo_run& run, const char* word);
@@ -35,10 +32,8 @@ bool demo_starts_with(const std::string& text, const char* start);
 
 // The word after the first "-o" word standing alone; empty when none.
 std::string demo_paired_output(const demo_run& run);
-// The rest of the first word that begins with "-o" and holds more; empty
-// when none.
-std::string demo_glued_output(const demo_run& run);
-// demo_glued_output for a tool that needs it: 0, or the status after a
+// The output of a tool that gets "-o" joined to the name (the rest of the
+// first word that begins with "-o" and holds more): 0, or the status after a
 // message when there is none.
 int demo_need_glued_output(const demo_run& run, std::string* output);
 // The last word, which the compile-chain tools receive as their input; empty
@@ -69,13 +64,15 @@ std::string demo_file_part(const std::string& name);
 // the extension; empty when none can be made.
 std::string demo_temp_name(const char* extension);
 
+// Whole files; false when one cannot be read or written.
 bool demo_read_file(const std::string& name, std::string* text);
+bool demo_write_file(const std::string& name, const std::string& text);
+void demo_delete_file(const std::string& name);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> demo_lines(const std::string& text);
 // The blank- or tab-separated fields of a line.
 std::vector<std::string> demo_fields(const std::string& line);
-bool demo_write_file(const std::string& name, const std::string& text);
-void demo_delete_file(const std::string& name);
 
 // ---- messages ------------------------------------------------------------------------
 

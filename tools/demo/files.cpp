@@ -24,7 +24,9 @@ std::string demo_host_name(const std::string& name) {
     return host;
 }
 
-std::string demo_file_part(const std::string& name) { return name.substr(file_part_start(name)); }
+std::string demo_file_part(const std::string& name) {
+    return name.substr(file_part_start(name));
+}
 
 std::string demo_replace_extension(const std::string& name, const char* extension) {
     std::size_t dot = name.rfind('.');
@@ -90,4 +92,6 @@ bool demo_write_file(const std::string& name, const std::string& text) {
     return std::fclose(stream) == 0 && written;
 }
 
-void demo_delete_file(const std::string& name) { plat_delete_file(name.c_str()); }
+void demo_delete_file(const std::string& name) {
+    plat_delete_file(name.c_str());
+}

@@ -67,8 +67,9 @@ int demo_host_run(const demo_run& run, const std::vector<std::string>& command,
     std::fflush(stderr);
     plat_capture* child = plat_capture_start(&spec);
     if (child == nullptr) {
-        return demo_fail(run, "cannot start " + program +
-                                  (output_file.empty() ? "" : " with its output into " + output_file));
+        return demo_fail(run,
+                         "cannot start " + program +
+                             (output_file.empty() ? "" : " with its output into " + output_file));
     }
     plat_capture_status status = {};
     plat_capture_wait(child, &status);

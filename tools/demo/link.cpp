@@ -17,15 +17,20 @@
 namespace {
 
 // "-l" followed by a base name of the target's libraries, the memory model
-// ("s" or "l") and at most one variant letter.
+// ("s" or "l") and, where the library has one, its variant letter.
 bool is_target_library(const std::string& word) {
-    if (!demo_starts_with(word, "-l")) return false;
-    for (const char* base : {"cp", "fp", "rt", "c", "m"}) {
-        std::string start = std::string("-l") + base;
+    struct library {
+        const char* base;
+        char variant;  // 0: none
+    };
+    static const library libraries[] = {
+        {"cp", 'x'}, {"fp", 't'}, {"rt", 0}, {"c", 's'}, {"m", 's'}};
+    for (const library& each : libraries) {
+        std::string start = std::string("-l") + each.base;
         if (!demo_starts_with(word, start.c_str())) continue;
         std::string rest = word.substr(start.size());
-        if (rest.empty() || (rest[0] != 's' && rest[0] != 'l')) continue;
-        if (rest.size() == 1 || (rest.size() == 2 && std::string("stx").find(rest[1]) != std::string::npos)) {
+        bool model = !rest.empty() && (rest[0] == 's' || rest[0] == 'l');
+        if (model && (rest.size() == 1 || (rest.size() == 2 && rest[1] == each.variant))) {
             return true;
         }
     }

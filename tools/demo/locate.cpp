@@ -53,7 +53,8 @@ std::string section_table(const std::string& listing) {
     std::string table = "Sections\n  " + padded("name", 24) + padded("address", 20) + "size\n";
     for (const std::string& line : demo_lines(listing)) {
         std::vector<std::string> fields = demo_fields(line);
-        if (fields.size() != 3 || !demo_starts_with(fields[1], "0x") || fields[2] == "0x0") continue;
+        if (fields.size() != 3 || !demo_starts_with(fields[1], "0x") || fields[2] == "0x0")
+            continue;
         table += "  " + padded(fields[0], 24) + padded(fields[2], 20) + fields[1] + "\n";
     }
     return table;
@@ -74,7 +75,8 @@ int write_map(const demo_run& run, const std::string& linked, const std::string&
               const format& chosen) {
     std::string sections, symbols;
     std::string host_linked = demo_host_name(linked);
-    if (int status = demo_host_output(run, {"size", "-A", "-x", host_linked}, &sections)) return status;
+    if (int status = demo_host_output(run, {"size", "-A", "-x", host_linked}, &sections))
+        return status;
     if (int status = demo_host_output(run, {"nm", "-n", "--defined-only", host_linked}, &symbols)) {
         return status;
     }
@@ -105,7 +107,8 @@ int demo_wirk(const demo_run& run) {
                      chosen.missing, output.c_str());
     }
     std::vector<std::string> command = {"objcopy"};
-    if (chosen.objcopy_target != nullptr) command.insert(command.end(), {"-O", chosen.objcopy_target});
+    if (chosen.objcopy_target != nullptr)
+        command.insert(command.end(), {"-O", chosen.objcopy_target});
     command.insert(command.end(), {demo_host_name(linked[0]), demo_host_name(output)});
     if (int status = demo_host_run(run, command)) return status;
     return demo_has_word(run, "-M") ? write_map(run, linked[0], output, chosen) : 0;

@@ -32,14 +32,17 @@ int main(int argc, char** argv) {
     for (const demo_tool& tool : tools) {
         if (run.tool != tool.name) continue;
         if (run.words.empty()) {
-            std::printf("usage: %s -f <command file>\n"
-                        "  demonstration %s (host code, not M16C code)\n",
-                        tool.name, tool.does);
+            std::printf(
+                "usage: %s -f <command file>\n"
+                "  demonstration %s (host code, not M16C code)\n",
+                tool.name, tool.does);
             return 0;
         }
         return tool.run(run);
     }
-    std::fprintf(stderr, "%s: not a tool of the demonstration toolchain; install this program as"
-                 " fenk, balk, tursk, hovsk, jorsk, sarsk, gamsk or wirk\n", run.tool.c_str());
+    std::fprintf(stderr,
+                 "%s: not a tool of the demonstration toolchain; install this program as"
+                 " fenk, balk, tursk, hovsk, jorsk, sarsk, gamsk or wirk\n",
+                 run.tool.c_str());
     return 1;
 }

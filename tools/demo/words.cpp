@@ -1,5 +1,6 @@
 // How a demonstration tool takes its words: its name from the program path,
 // the words from the command file, and the queries the tools make on them.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -16,9 +17,8 @@ int keep_f_options(char** element, char** /*next*/) {
     return text != nullptr && std::strncmp(text, "-f", 2) == 0 && text[2] != '\0' ? 1 : 0;
 }
 
-}  // namespace
-
-std::string demo_tool_name(const char* program) {
+// The program path without directory, quotes and executable suffix.
+std::string tool_name(const char* program) {
     std::string name = program != nullptr ? program : "";
     // velk quotes a tool path that holds a blank.
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
@@ -33,8 +33,10 @@ std::string demo_tool_name(const char* program) {
     return name;
 }
 
+}  // namespace
+
 void demo_read_words(int argc, char** argv, demo_run* run) {
-    run->tool = demo_tool_name(argc > 0 ? argv[0] : nullptr);
+    run->tool = tool_name(argc > 0 ? argv[0] : nullptr);
     argfile_set_reporter(run->tool.c_str(), nullptr);
     argfile_set_filter(keep_f_options);
     int count = argc;
@@ -62,16 +64,13 @@ std::string demo_paired_output(const demo_run& run) {
     return "";
 }
 
-std::string demo_glued_output(const demo_run& run) {
-    for (const std::string& word : run.words) {
-        if (word.size() > 2 && demo_starts_with(word, "-o")) return word.substr(2);
-    }
-    return "";
-}
-
 int demo_need_glued_output(const demo_run& run, std::string* output) {
-    *output = demo_glued_output(run);
-    if (!output->empty()) return 0;
+    for (const std::string& word : run.words) {
+        if (word.size() > 2 && demo_starts_with(word, "-o")) {
+            *output = word.substr(2);
+            return 0;
+        }
+    }
     return demo_fail(run, "no output file: no \"-o\" joined to a name among the words");
 }
 
@@ -96,7 +95,8 @@ int demo_chain_files(const demo_run& run, std::string* output, std::string* inpu
     std::size_t count = run.words.size();
     // The last word is the input unless it is the output that "-o" names.
     *input = count >= 2 && run.words[count - 2] == "-o" ? "" : demo_last_word(run);
-    if (output->empty()) return demo_fail(run, "no output file: no \"-o\" and name among the words");
+    if (output->empty())
+        return demo_fail(run, "no output file: no \"-o\" and name among the words");
     if (input->empty() || (*input)[0] == '-') return demo_fail(run, "no input file");
     return 0;
 }
