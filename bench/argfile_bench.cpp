@@ -113,11 +113,20 @@ void BM_word_count_fread(benchmark::State& state) {
     });
 }
 
-// Character by character with getc, as the reader reads.
+// Character by character with getc.
 void BM_word_count_getc(benchmark::State& state) {
     count_words(state, [](std::FILE* in, word_counter& counter) {
         int c;
         while ((c = std::getc(in)) != EOF) counter.feed(c);
+    });
+}
+
+// Character by character as the reader reads: plat_stream_getc, which takes
+// no lock where the system lets it.
+void BM_word_count_plat_stream_getc(benchmark::State& state) {
+    count_words(state, [](std::FILE* in, word_counter& counter) {
+        int c;
+        while ((c = plat_stream_getc(in)) != EOF) counter.feed(c);
     });
 }
 
@@ -126,3 +135,4 @@ void BM_word_count_getc(benchmark::State& state) {
 BENCHMARK(BM_argfile_expand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_word_count_fread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_word_count_getc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_word_count_plat_stream_getc)->Unit(benchmark::kMillisecond);

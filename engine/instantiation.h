@@ -25,10 +25,16 @@ void ti_prepend_header(const dstring* source);
 // The names of the "ifn:" lines, in file order; null when there is none.
 strlist* ti_instantiation_files(const dstring* ti_name);
 
+// Right after the front end: the intermediate C of every listed
+// instantiation, which the front end has just written, goes onto the
+// source's chain list (unless keep_temps), so that it is deleted when the
+// chain ends, however it ends: a failing compile or a run cut short
+// included.
+void inst_queue_intermediates(const strlist* instantiations, strlist* chain_temps);
 // After a C++ source's object was assembled: each listed instantiation
-// compiled inside the instantiation directory, its intermediate C queued on
-// the chain's list, the instantiation file brought up to date.
-void compile_instantiations(const strlist* instantiations, strlist* chain_temps);
+// compiled inside the instantiation directory, the instantiation file
+// brought up to date.
+void compile_instantiations(const strlist* instantiations);
 // The instantiation file's lines as a set ordered by byte comparison; null
 // when the file is not an existing regular file.
 avl_node* inst_set_read(const dstring* name);

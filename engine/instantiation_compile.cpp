@@ -12,15 +12,10 @@ namespace {
 
 // The set gains the object of every instantiation; a failing compilation
 // is the tools' to report and does not stop the build.
-avl_node* compile_each(const strlist* instantiations, avl_node* set, strlist* chain_temps) {
+avl_node* compile_each(const strlist* instantiations, avl_node* set) {
     for (uint32_t i = 0; i < strlist_count(instantiations); ++i) {
         const char* name = name_text(static_cast<const dstring*>(strlist_get(instantiations, i)));
         dstring* ic = derive_name(name, eng.ext_ic, 0);
-        // Deleted when the source's chain ends, back in the directory the
-        // run started in, where the name is resolved as written. Queued
-        // before the compilation, so that a run cut short during it deletes
-        // the file too.
-        if (!eng.keep_temps) strlist_add(chain_temps, absolute_name(name_text(ic)));
         compile_chain_unnamed(TOOL_CC, ic, eng.ic_opts);
         dstring_free(ic);
         if (eng.inst_file != nullptr) {
@@ -34,7 +29,19 @@ avl_node* compile_each(const strlist* instantiations, avl_node* set, strlist* ch
 
 }  // namespace
 
-void compile_instantiations(const strlist* instantiations, strlist* chain_temps) {
+void inst_queue_intermediates(const strlist* instantiations, strlist* chain_temps) {
+    if (eng.keep_temps) return;
+    for (uint32_t i = 0; i < strlist_count(instantiations); ++i) {
+        const char* name = name_text(static_cast<const dstring*>(strlist_get(instantiations, i)));
+        dstring* ic = derive_name(name, eng.ext_ic, 0);
+        // Resolved as written against the directory the run started in,
+        // where the chain deletes it at its end.
+        strlist_add(chain_temps, absolute_name(name_text(ic)));
+        dstring_free(ic);
+    }
+}
+
+void compile_instantiations(const strlist* instantiations) {
     avl_node* set = eng.inst_file != nullptr ? inst_set_read(eng.inst_file) : nullptr;
     if (strlist_count(instantiations) > 0) {
         // Compiled elsewhere, the objects would land among the user's files:
@@ -43,7 +50,7 @@ void compile_instantiations(const strlist* instantiations, strlist* chain_temps)
         if (workdir_enter(eng.inst_dir_path) != 0) {
             msg_warning(MSG_INST_DIR_MISSING, name_text(eng.inst_dir_path));
         } else {
-            set = compile_each(instantiations, set, chain_temps);
+            set = compile_each(instantiations, set);
             workdir_leave();
         }
     }

@@ -23,20 +23,20 @@ void copy_bytes(FILE* from, FILE* to) {
     while ((got = std::fread(buffer, 1, sizeof buffer, from)) > 0) std::fwrite(buffer, 1, got, to);
 }
 
-// The header copy, created afresh under the run's temporary name for it,
-// which is made once and replaced only when someone has taken it.
+// The header copy, created afresh for every header: the first time together
+// with its name, later under the same name again, and under the next name
+// when someone has taken that one meanwhile. It is registered while it
+// exists, so that a run ending while a header is written leaves no copy
+// behind.
 FILE* create_header_copy() {
-    for (;;) {
-        if (eng.tmp_ti_file == nullptr) {
-            eng.tmp_ti_file = temp_file(eng.ext_ti);
-            // Deleted right after each use; registered as well, so that a run
-            // ending while a header is written leaves no copy behind.
-            register_temp(eng.tmp_ti_file);
-        }
-        if (FILE* stream = open_new_file(eng.tmp_ti_file)) return stream;
-        dstring_free(eng.tmp_ti_file);
-        eng.tmp_ti_file = nullptr;
+    FILE* stream = nullptr;
+    if (eng.tmp_ti_file != nullptr) {
+        stream = open_new_file(eng.tmp_ti_file);
+        if (stream == nullptr) dstring_free(eng.tmp_ti_file);
     }
+    if (stream == nullptr) eng.tmp_ti_file = temp_stream(eng.ext_ti, &stream);
+    register_temp(eng.tmp_ti_file);
+    return stream;
 }
 
 void write_tagged(FILE* stream, const char* tag, const char* value) {
@@ -93,7 +93,7 @@ void ti_prepend_header(const dstring* source) {
     copy_bytes(copy_again, rewritten);
     file_close(copy_again);
     file_close(rewritten);
-    remove_file(name_text(eng.tmp_ti_file));
+    release_temp(eng.tmp_ti_file);
     dstring_free(ti_name);
 }
 

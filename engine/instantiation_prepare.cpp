@@ -30,10 +30,12 @@ void add_prelink_words() {
 
 void name_object_list_file() {
     eng.olf_file = temp_file(eng.ext_olf);
+    // Registered at once: the name's file exists from now on, whether or not
+    // the pre-linker ever runs.
+    register_temp(eng.olf_file);
     eng.olf_in_use = 1;
     list_add_word(eng.prelink_opts, "-o");
     strlist_add(eng.prelink_opts, dstring_copy(eng.olf_file));
-    register_temp(eng.olf_file);
 }
 
 }  // namespace

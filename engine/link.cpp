@@ -74,10 +74,10 @@ int link_phase() {
     }
 
     dstring* output = link_output_name();
-    if (!eng.stop_at_link) strlist_add(eng.out_files, dstring_copy(output));
-    // Registered before the linker writes it, so that a run cut short
-    // meanwhile deletes it too.
+    // Registered at once (a temporary name's file exists from its making
+    // on), so that a failing link or a run cut short deletes it too.
     if (!eng.keep_temps && !eng.stop_at_link) register_temp(output);
+    if (!eng.stop_at_link) strlist_add(eng.out_files, dstring_copy(output));
     int result = run_tool(TOOL_LINK, first_link, nullptr, output, nullptr, 0);
 
     if (result == 0 && eng.cxx_build) result += munch_phase(output, final_link);

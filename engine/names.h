@@ -2,6 +2,8 @@
 // small file-system queries the engine uses.
 #pragma once
 
+#include <cstdio>
+
 #include "support/dstring.h"
 #include "support/strlist.h"
 
@@ -10,8 +12,15 @@
 // valid for the run.
 const char* env_value(const char* variable);
 // A new name in the temporary directory (TMPDIR, else the current one) with
-// the prefix "cc" and the extension (".tmp" when null).
+// the prefix "cc" and the extension (".tmp" when null). The name is taken by
+// creating an empty file of that name exclusively (not under a dry run);
+// whoever asked for it registers it for deletion at once.
 dstring* temp_file(const char* extension);
+// A temporary name as temp_file makes it, with its file created exclusively
+// and open for writing through *stream, so that the file is never opened by
+// name. A file that cannot be created is reported ("cannot open file for
+// writing") and ends the run.
+dstring* temp_stream(const char* extension, FILE** stream);
 // Under keep_temps the name derived from the source in the current
 // directory, otherwise a temporary name.
 dstring* work_file(const dstring* source, const char* extension);
@@ -26,8 +35,13 @@ int is_file(const char* name);
 int is_dir(const char* name);
 int make_dir(const char* name);
 int has_ti_file(const char* name);
-// Appends a copy of the name to temp_files.
+// Appends the name to temp_files, made absolute against the working
+// directory of the moment.
 void register_temp(const dstring* name);
+// Deletes a registered file before the end of the run and takes its name off
+// temp_files, so that the clean-up never deletes a file that someone else has
+// created under the name since.
+void release_temp(const dstring* name);
 // Deletes every name of the list (remove_file), in order, and releases the
 // list with its names.
 void delete_files(strlist* names);

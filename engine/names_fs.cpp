@@ -11,7 +11,14 @@
 
 dstring* absolute_name(const char* name) {
     char* absolute = full_path(name);
-    if (absolute == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+    if (absolute == nullptr) {
+        // full_path fails for want of memory or of the current directory,
+        // which a deep enough directory does not fit; say which.
+        char* directory = full_path("");
+        if (directory == nullptr) msg_error(MSG_NO_CURRENT_DIR);
+        std::free(directory);
+        msg_fatal(MSG_OUT_OF_MEMORY);
+    }
     dstring* result = dstring_new(absolute);
     std::free(absolute);
     return result;

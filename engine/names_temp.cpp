@@ -1,17 +1,55 @@
 // Temporary and work file names, and the registry of files deleted at exit.
+//
+// A temporary name is taken by creating its file, exclusively, the moment the
+// name is made. Builds started together in one directory (make -j) take the
+// same clock stamp and so make the same names, and a name that one of them
+// has not created yet would pass the other's existence check; the exclusive
+// creation gives each name to one of them only, and the others go on to the
+// generator's next name. The tool that writes the file then overwrites it.
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/messages.h"
 #include "engine/names.h"
+#include "engine/pipeline_workdir.h"
+#include "engine/tool_new_file.h"
+#include "platform/platform.h"
 #include "support/path.h"
 
-dstring* temp_file(const char* extension) {
+namespace {
+
+// The generator's next name in the temporary directory (TMPDIR, else the
+// current one).
+dstring* next_temp_name(const char* extension) {
     char* name = temp_name(env_value("TMPDIR"), "cc", extension != nullptr ? extension : ".tmp");
     if (name == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
     dstring* result = dstring_new(name);
     std::free(name);
     return result;
+}
+
+}  // namespace
+
+dstring* temp_file(const char* extension) {
+    for (;;) {
+        dstring* name = next_temp_name(extension);
+        // A dry run creates nothing. A name that cannot be created for another
+        // reason than being taken (TMPDIR missing or read-only) is handed out
+        // all the same: the command file or the tool that writes the file
+        // reports the failure, naming it.
+        if (eng.dry_run || plat_reserve_name(dstring_text(name)) != 1) return name;
+        dstring_free(name);
+    }
+}
+
+dstring* temp_stream(const char* extension, FILE** stream) {
+    for (;;) {
+        dstring* name = next_temp_name(extension);
+        *stream = open_new_file(name);
+        if (*stream != nullptr) return name;
+        dstring_free(name);
+    }
 }
 
 dstring* work_file(const dstring* source, const char* extension) {
@@ -21,7 +59,24 @@ dstring* work_file(const dstring* source, const char* extension) {
     return derive_name(dstring_text(const_cast<dstring*>(source)), extension, 1);
 }
 
-void register_temp(const dstring* name) { strlist_add(eng.temp_files, dstring_copy(name)); }
+// Anchored, so that the clean-up finds the file whatever the working
+// directory is when the run ends (it may end inside the instantiation
+// directory).
+void register_temp(const dstring* name) { strlist_add(eng.temp_files, anchored_name(name)); }
+
+void release_temp(const dstring* name) {
+    dstring* anchored = anchored_name(name);
+    remove_file(dstring_text(anchored));
+    for (uint32_t i = strlist_count(eng.temp_files); i-- > 0;) {
+        auto entry = static_cast<dstring*>(strlist_get(eng.temp_files, i));
+        if (std::strcmp(dstring_text(entry), dstring_text(anchored)) == 0) {
+            strlist_remove(eng.temp_files, i);
+            dstring_free(entry);
+            break;
+        }
+    }
+    dstring_free(anchored);
+}
 
 void delete_files(strlist* names) {
     if (names == nullptr) return;

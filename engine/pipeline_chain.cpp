@@ -38,6 +38,7 @@ int front_end(const chain& c, dstring** ic, strlist** instantiations) {
     int status = run_tool(TOOL_CXX, c.options, c.source, *ic, nullptr, c.per_file);
     int has_ti = status == 0 ? ti_after_front_end(c.source) : 0;
     *instantiations = ti_source_instantiations(c.source, has_ti);
+    inst_queue_intermediates(*instantiations, c.temps);
     return status;
 }
 
@@ -80,7 +81,7 @@ int run_stages(const chain& c) {
     if (go_on) {
         int status = assembler(c, assembly);
         if (status == 0 && c.tool_type == TOOL_CXX && eng.one_inst_per_obj) {
-            compile_instantiations(instantiations, c.temps);
+            compile_instantiations(instantiations);
         }
         sum += status;
     }

@@ -42,6 +42,12 @@ dstring* anchored_name(const dstring* name) {
     char* absolute = entered != nullptr
                          ? path_join(dstring_text(const_cast<dstring*>(entered)), text)
                          : full_path(text);
+    // A current directory too deep to be determined leaves the name as it
+    // is: an absolute one needs no directory, and a relative one holds for
+    // the directory the run started in, which the run cannot leave then
+    // (the instantiation directory's absolute name needs the current
+    // directory too).
+    if (absolute == nullptr && entered == nullptr) absolute = path_join("", text);
     if (absolute == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
     dstring* anchored = dstring_new(absolute);
     std::free(absolute);

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/pipeline_workdir.h"
 #include "engine/tool.h"
 #include "engine/tool_internal.h"
-#include "engine/tool_new_file.h"
 #include "support/path.h"
 #include "support/textfile.h"
 
@@ -26,12 +26,7 @@ int cmdfile_wanted(int tool_type, dstring* cmdfile, dstring** option, dstring** 
 
 void write_words(int tool_type, FILE* stream, const strlist* command) {
     for (uint32_t i = 1; i < strlist_count(command); ++i) {
-        const char* word = dstring_text(static_cast<dstring*>(strlist_get(command, i)));
-        if (hooks.cc_cmdfile_write_func != nullptr) {
-            hooks.cc_cmdfile_write_func(tool_type, stream, word);
-        } else {
-            file_write_arg(stream, word, 1);
-        }
+        tool_write_word(tool_type, stream, dstring_text(static_cast<dstring*>(strlist_get(command, i))));
     }
 }
 
@@ -44,38 +39,44 @@ void release(dstring*& name) {
     name = nullptr;
 }
 
+// Deletes the command file of the run and forgets it.
+void remove_running_cmdfile() {
+    remove_file(dstring_text(eng.running_cmdfile));
+    release(eng.running_cmdfile);
+}
+
 }  // namespace
 
 int tool_run(int tool_type, strlist* command, char** argv) {
-    dstring* cmdfile = nullptr;
+    // The command file is created together with its name, exclusively, and
+    // written through the stream of that creation. It is never opened by
+    // name, so nothing planted under the name, a link included, is followed.
+    FILE* stream = nullptr;
+    dstring* cmdfile = temp_stream(eng.ext_cmd, &stream);
+    // Known to the clean-up from now on, so that a run cut short while the
+    // file exists still deletes it.
+    eng.running_cmdfile = anchored_name(cmdfile);
+
     dstring* option = nullptr;
     dstring* argument = nullptr;
-    FILE* stream = nullptr;
     int status = 0;
-    for (;;) {
-        cmdfile = temp_file(eng.ext_cmd);
-        if (!cmdfile_wanted(tool_type, cmdfile, &option, &argument)) {
-            status = spawn_tool(argv, 1);
-            break;
+    if (cmdfile_wanted(tool_type, cmdfile, &option, &argument)) {
+        // The tool would read such a word as other words than it is.
+        if (const char* word = tool_unwritable_word(command)) {
+            std::fclose(stream);
+            msg_error(MSG_INVALID_ARGUMENT, word);
         }
-        stream = open_new_file(cmdfile);
-        if (stream != nullptr) break;
-        // Someone took the name meanwhile: ask again with the next one.
-        release(cmdfile);
-        release(option);
-        release(argument);
-    }
-
-    if (stream != nullptr) {
-        // Known to the clean-up from now on, so that a run cut short while
-        // the file exists still deletes it.
-        eng.running_cmdfile = anchored_name(cmdfile);
         write_words(tool_type, stream, command);
         file_close(stream);
         char* short_argv[] = {argv[0], text_of(option), text_of(argument), nullptr};
         status = spawn_tool(short_argv, 1);
-        remove_file(dstring_text(eng.running_cmdfile));
-        release(eng.running_cmdfile);
+        remove_running_cmdfile();
+    } else {
+        // The tool takes its words directly; the file made with the name
+        // goes before it starts.
+        std::fclose(stream);
+        remove_running_cmdfile();
+        status = spawn_tool(argv, 1);
     }
     release(cmdfile);
     release(option);

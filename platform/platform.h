@@ -37,6 +37,18 @@ int plat_delete_file(const char* name);
 // Opens a text stream; mode as for fopen ("r", "w", "rb", ...).
 FILE* plat_open_stream(const char* name, const char* mode);
 
+// The next byte of an open stream, or EOF, as getc. The program has one
+// thread, so where the system offers it the stream's lock is not taken:
+// readers that go byte by byte then cost what reading in blocks costs,
+// about a quarter of getc on glibc (bench/argfile_bench).
+inline int plat_stream_getc(FILE* stream) {
+#ifdef _WIN32
+    return std::getc(stream);
+#else
+    return getc_unlocked(stream);
+#endif
+}
+
 // Creates the named file exclusively and opens it for writing in text mode:
 // fails (null) when anything of that name exists already, a link included,
 // so that a name planted by someone else is never followed or overwritten.

@@ -3,7 +3,10 @@
 # need, when they are missing. Runs without prompts.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev binutils)
+# libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14 (fuzz
+# targets); valgrind: the memory check (scripts/memcheck.sh).
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+          binutils valgrind)
 missing=()
 for package in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
@@ -12,6 +15,15 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    # A package of another architecture (wine32:i386 for the Windows tests)
+    # needs that architecture known before the package lists are fetched.
+    for package in "${missing[@]}"; do
+        arch=${package##*:}
+        if [ "$arch" != "$package" ] && [ "$arch" != "$(dpkg --print-architecture)" ] &&
+            ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+            dpkg --add-architecture "$arch"
+        fi
+    done
     apt-get update -q
     apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -11,12 +11,12 @@
 namespace {
 
 constexpr const char* STDIN_NAME = "-";
+constexpr const char* STDIN_PROMPT = "Enter command line options:          \n";
 
 // Command files one expansion may open in all. The pass limit bounds how deep
 // command files nest, not how wide: a file that names itself twice doubles
 // the work with every pass, some 16 million files before the 25th.
 constexpr int MAX_FILES_OPENED = 1000;
-constexpr const char* STDIN_PROMPT = "Enter command line options:          \n";
 
 // What one pass reads: the current vector and the option text of this
 // expansion. A vector built by an earlier pass is owned, and its strings are

@@ -1,6 +1,7 @@
 // Reads the arguments of a command file one at a time: white space separates
 // them, single or double quotes group text with blanks, and a backslash at the
 // end of a line continues the argument on the next one.
+#include "platform/platform.h"
 #include "startup/argfile_settings.h"
 
 namespace {
@@ -13,7 +14,7 @@ struct token_reader {
     std::FILE* stream;
     int length;  // characters stored in token
 
-    int next() { return std::getc(stream); }
+    int next() { return plat_stream_getc(stream); }
     void store(int c) { token[length++] = static_cast<char>(c); }
     bool full() const { return length >= ARGFILE_MAX_ARG; }
 };

@@ -23,31 +23,53 @@ bool stamp_started = false;
 // The names returned so far. The visible part of the stamp can repeat (the
 // prefix may hide counter letters, hexadecimal digits look like letters, the
 // counter wraps), so uniqueness within the run is checked against these.
+// A build asks for a few names per source and tool, so they are kept in a
+// hash table (open addressing, at most half full): a list searched from the
+// front made a build of thousands of sources quadratic.
 struct issued_names {
-    char** names;
+    char** slots;
+    std::size_t capacity;  // a power of two, or 0
     std::size_t count;
-    std::size_t capacity;
 } issued = {nullptr, 0, 0};
 
-bool was_issued(const char* name) {
-    for (std::size_t i = 0; i < issued.count; ++i) {
-        if (std::strcmp(issued.names[i], name) == 0) return true;
-    }
-    return false;
+std::size_t name_hash(const char* name) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (; *name != '\0'; ++name) hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
+    return hash;
 }
 
-bool record_issued(const char* name) {
-    if (issued.count == issued.capacity) {
-        std::size_t capacity = issued.capacity == 0 ? 16 : issued.capacity * 2;
-        void* grown = std::realloc(issued.names, capacity * sizeof(char*));
-        if (grown == nullptr) return false;
-        issued.names = static_cast<char**>(grown);
-        issued.capacity = capacity;
+// The slot holding the name, or the empty slot where it would go.
+char** slot_of(char** slots, std::size_t capacity, const char* name) {
+    std::size_t i = name_hash(name) & (capacity - 1);
+    while (slots[i] != nullptr && std::strcmp(slots[i], name) != 0) i = (i + 1) & (capacity - 1);
+    return &slots[i];
+}
+
+bool was_issued(const char* name) {
+    return issued.count > 0 && *slot_of(issued.slots, issued.capacity, name) != nullptr;
+}
+
+bool grow_issued() {
+    std::size_t capacity = issued.capacity == 0 ? 64 : issued.capacity * 2;
+    auto slots = static_cast<char**>(std::calloc(capacity, sizeof(char*)));
+    if (slots == nullptr) return false;
+    for (std::size_t i = 0; i < issued.capacity; ++i) {
+        if (issued.slots[i] != nullptr) *slot_of(slots, capacity, issued.slots[i]) = issued.slots[i];
     }
+    std::free(issued.slots);
+    issued.slots = slots;
+    issued.capacity = capacity;
+    return true;
+}
+
+// Records a name that was_issued has just not found.
+bool record_issued(const char* name) {
+    if (2 * (issued.count + 1) > issued.capacity && !grow_issued()) return false;
     char* copy = static_cast<char*>(std::malloc(std::strlen(name) + 1));
     if (copy == nullptr) return false;
     std::strcpy(copy, name);
-    issued.names[issued.count++] = copy;
+    *slot_of(issued.slots, issued.capacity, name) = copy;
+    ++issued.count;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Reading the engine's text files line by line into one shared buffer.
 #include <cstdio>
 
+#include "platform/platform.h"
 #include "support/dstring.h"
 #include "support/textfile.h"
 
@@ -19,7 +20,7 @@ int read_chunk(FILE* stream, char* chunk, bool* ended) {
     int count = 0;
     *ended = false;
     while (count < CHUNK_CHARS) {
-        int ch = std::getc(stream);
+        int ch = plat_stream_getc(stream);
         if (ch == EOF) break;
         chunk[count++] = static_cast<char>(ch);
         if (ch == '\n') {

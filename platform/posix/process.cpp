@@ -6,16 +6,15 @@
 // child (which may not have received it when only this process was
 // signalled) and the wait goes on until the child has ended.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <iterator>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/child_start.h"
 #include "platform/posix/native_name.h"
-
-extern char** environ;
 
 namespace {
 
@@ -65,16 +64,12 @@ void plat_run(const char* program, char* const argv[], plat_run_result* result) 
     sigaddset(&blocked, SIGCHLD);
     sigprocmask(SIG_BLOCK, &blocked, &original);
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigmask(&attributes, &original);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-
+    // The only signals this process handles; both are blocked now.
+    static const int handled[] = {SIGINT, SIGCHLD};
     std::string native = native_name(program);
-    pid_t child = 0;
-    int failed = posix_spawnp(&child, native.c_str(), nullptr, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    if (failed != 0) {
+    pid_t child = child_start(native.c_str(), argv, &original, handled,
+                              static_cast<int>(std::size(handled)));
+    if (child < 0) {
         sigprocmask(SIG_SETMASK, &original, nullptr);
         return;
     }

@@ -11,7 +11,7 @@
 namespace {
 
 // The last value read of each variable; plat_getenv hands out pointers into
-// it, valid until the variable is read or set again.
+// it, each valid until the same variable is read again.
 std::map<std::string, std::string> values_read;
 
 }  // namespace
@@ -22,7 +22,8 @@ const char* plat_getenv(const char* name) {
         SetLastError(ERROR_SUCCESS);
         // The length without the terminator when it fits, else the size
         // needed; 0 for an unset variable, and for an empty one too.
-        DWORD length = GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+        DWORD length =
+            GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
         if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return nullptr;
         if (length < value.size()) {
             value.resize(length);
@@ -45,9 +46,13 @@ int plat_setenv(const char* name, const char* value) {
     return SetEnvironmentVariableA(name, value) ? 0 : -1;
 }
 
-const char* plat_exe_suffix() { return ".exe"; }
+const char* plat_exe_suffix() {
+    return ".exe";
+}
 
-char plat_path_list_separator() { return ';'; }
+char plat_path_list_separator() {
+    return ';';
+}
 
 void plat_clock(long* seconds, int* milliseconds) {
     struct _timeb now;

@@ -14,9 +14,9 @@ namespace {
 // The attributes SetFileAttributesA accepts; others it reports (directory,
 // reparse point ...) may not be handed back to it.
 constexpr DWORD SETTABLE_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
-                                      FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY |
-                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_TEMPORARY;
 
 plat_file_kind kind_of(DWORD attributes) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PLAT_DIRECTORY;
@@ -42,8 +42,8 @@ bool target_attributes(const char* name, DWORD* attributes) {
 // cannot. CREATE_NEW fails for any existing name, a link included, so
 // nothing planted there is followed.
 HANDLE create_new(const char* name) {
-    return CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -64,9 +64,13 @@ plat_file_kind plat_entry_status(const char* name) {
     return kind_of(attributes);
 }
 
-int plat_make_dir(const char* name) { return CreateDirectoryA(name, nullptr) ? 0 : -1; }
+int plat_make_dir(const char* name) {
+    return CreateDirectoryA(name, nullptr) ? 0 : -1;
+}
 
-int plat_remove_dir(const char* name) { return RemoveDirectoryA(name) ? 0 : -1; }
+int plat_remove_dir(const char* name) {
+    return RemoveDirectoryA(name) ? 0 : -1;
+}
 
 int plat_make_writable(const char* name) {
     DWORD attributes = GetFileAttributesA(name);
@@ -123,4 +127,6 @@ int plat_current_dir(char* buffer, std::size_t size) {
     return length != 0 && length < size ? 0 : -1;
 }
 
-int plat_change_dir(const char* name) { return SetCurrentDirectoryA(name) ? 0 : -1; }
+int plat_change_dir(const char* name) {
+    return SetCurrentDirectoryA(name) ? 0 : -1;
+}

@@ -45,7 +45,7 @@ TEST_F(BuildC, typical_request_word_for_word) {
         EXPECT_EQ(record.args, (words{"-f", record.cmdfile}));
         EXPECT_TRUE(e2e_is_temp_name(record.cmdfile, box.tmp_dir, ".cmd")) << record.cmdfile;
     }
-    EXPECT_EQ(r.records[0].cmdtext, "-e\n-Ms\n-o\n" + assembly + "\na.c\n");
+    EXPECT_EQ(r.records[0].cmdtext, e2e_text_bytes("-e\n-Ms\n-o\n" + assembly + "\na.c\n"));
     EXPECT_EQ(r.records[1].cmdtext, "-e -o a.obj " + assembly + " ");
 
     // What the user asked for stays; the assembly file, the linked file and

@@ -39,8 +39,8 @@ TEST_F(BuildFailure, tool_statuses_become_the_run_status) {
         // 255 means the tool could not run.
         {"tursk=255", 2, true},
         // Ended by another signal: a failure, never a success.
-        {"!tursk=" + std::to_string(SIGTERM), 1, false},
-        {"!tursk=" + std::to_string(SIGSEGV), 1, false},
+        {"!tursk=" + std::to_string(SIGTERM), e2e_status_after_raise(), false},
+        {"!tursk=" + std::to_string(SIGSEGV), e2e_status_after_raise(), false},
     };
     for (const status_case& c : cases) {
         SCOPED_TRACE(c.control);

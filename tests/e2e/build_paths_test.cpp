@@ -34,7 +34,7 @@ TEST_F(BuildPaths, blanks_in_sources_temporary_and_tool_directories) {
     EXPECT_EQ(cc, (words{"-e", "-DX=(a;b)", "-Ms", "-o", assembly, "my src/a b.c"}));
     // One word a line, in quotes where it holds a blank.
     EXPECT_EQ(r.records[0].cmdtext,
-              "-e\n-DX=(a;b)\n-Ms\n-o\n\"" + assembly + "\"\n\"my src/a b.c\"\n");
+              e2e_text_bytes("-e\n-DX=(a;b)\n-Ms\n-o\n\"" + assembly + "\"\n\"my src/a b.c\"\n"));
     EXPECT_EQ(r.records[1].words, (words{"-e", "-DX=(a;b)", "-o", "a b.obj", assembly}));
     const std::string linked = r.records[2].words.back().substr(2);
     EXPECT_TRUE(e2e_is_temp_name(linked, tmp, ".out")) << linked;

@@ -59,7 +59,7 @@ TEST_F(CxxInstantiation, header_records_how_to_compile_the_source_again) {
     const std::string header = "cmd:" + velk + " -c \"-DN=a b\" -g --instantiation_dir " +
                                inst_dir(box) + " \ndir:" + e2e_joined_path(box.work_dir) +
                                "\nfnm:a.cc\nidn:" + inst_dir(box) + "\n";
-    EXPECT_EQ(e2e_read_file(box, "a.ti"), header + front_end_part);
+    EXPECT_EQ(e2e_read_text(box, "a.ti"), header + front_end_part);
 
     // A directory with a blank is quoted wherever the header names it.
     e2e_result named = e2e_velk(box, {"--instantiation_dir", "i d", "a.cc"});
@@ -68,7 +68,7 @@ TEST_F(CxxInstantiation, header_records_how_to_compile_the_source_again) {
     const std::string second = "cmd:" + velk + " -c --instantiation_dir " + quoted +
                                " \ndir:" + e2e_joined_path(box.work_dir) +
                                "\nfnm:a.cc\nidn:" + quoted + "\n";
-    EXPECT_EQ(e2e_read_file(box, "a.ti"), second + header + front_end_part);
+    EXPECT_EQ(e2e_read_text(box, "a.ti"), second + header + front_end_part);
     // A directory named by the option is made and stays.
     EXPECT_TRUE(e2e_file_exists(box, "i d/vec.obj"));
 }
@@ -97,7 +97,7 @@ TEST_F(CxxInstantiation, instantiations_are_compiled_inside_the_directory) {
     ASSERT_EQ(e2e_tool_sequence(r),
               (words{"fenk", "balk", "tursk", "balk", "tursk", "balk", "tursk", "hovsk", "jorsk",
                      "sarsk", "gamsk", "balk", "tursk", "jorsk", "wirk"}));
-    const std::string inside = box.work_dir + "/Template.dir";
+    const std::string inside = e2e_system_path(box.work_dir + "/Template.dir");
     const char* names[] = {"vec", "map"};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(names[i]);
@@ -108,8 +108,8 @@ TEST_F(CxxInstantiation, instantiations_are_compiled_inside_the_directory) {
         EXPECT_EQ(cc.words.back(), inst_dir(box) + "\\" + names[i] + ".ic");
         EXPECT_EQ(word_after(as.words, "-o"), std::string(names[i]) + ".obj");
     }
-    EXPECT_EQ(r.records[0].cwd, box.work_dir);
-    EXPECT_EQ(r.records[7].cwd, box.work_dir);
+    EXPECT_EQ(r.records[0].cwd, e2e_system_path(box.work_dir));
+    EXPECT_EQ(r.records[7].cwd, e2e_system_path(box.work_dir));
     // The intermediate C of the instantiations is deleted, the objects stay.
     EXPECT_EQ(e2e_list_files(inside), (words{"keep.txt", "map.obj", "vec.obj"}));
     EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
@@ -152,10 +152,10 @@ TEST_F(CxxInstantiation, instantiation_file_keeps_every_object_once_in_order) {
     const std::string dir = inst_dir(box);
 
     ASSERT_EQ(e2e_velk(box, {"--instantiation_file", "inst.txt", "a.cc"}).exit_code, 0);
-    EXPECT_EQ(e2e_read_file(box, "inst.txt"), dir + "\\map.obj\n" + dir + "\\vec.obj\n");
+    EXPECT_EQ(e2e_read_text(box, "inst.txt"), dir + "\\map.obj\n" + dir + "\\vec.obj\n");
 
     ASSERT_EQ(e2e_velk(box, {"--instantiation_file", "inst.txt", "b.cc"}).exit_code, 0);
-    EXPECT_EQ(e2e_read_file(box, "inst.txt"),
+    EXPECT_EQ(e2e_read_text(box, "inst.txt"),
               dir + "\\map.obj\n\"" + dir + "\\my zed.obj\"\n" + dir + "\\vec.obj\n");
 
     // A source without instantiations still writes the file.
@@ -173,7 +173,7 @@ TEST_F(CxxInstantiation, without_one_instantiation_per_object) {
     EXPECT_FALSE(has_word(r.records[0].words, "--one_instantiation_per_object"));
     EXPECT_FALSE(has_word(r.records[0].words, "--instantiation_dir"));
     EXPECT_FALSE(e2e_file_exists(box, "Template.dir"));
-    std::string ti = e2e_read_file(box, "a.ti");
+    std::string ti = e2e_read_text(box, "a.ti");
     EXPECT_EQ(ti.find("idn:"), std::string::npos) << ti;
     EXPECT_EQ(ti.find("fnm:a.cc\nmade by fenk"), ti.find("fnm:")) << ti;
 

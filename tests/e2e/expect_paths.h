@@ -58,3 +58,78 @@ inline bool e2e_is_temp_name(const std::string& word, const std::string& dir,
     }
     return word.compare(prefix.size() + stamp, extension.size(), extension) == 0;
 }
+
+// ---- what else differs between the platforms ---------------------------------
+
+// A path as the system reports it (the working directory a stand-in logs):
+// in the platform's own form, on Windows with a backslash between all parts.
+inline std::string e2e_system_path(const std::string& path) {
+#ifdef _WIN32
+    return e2e_joined_path(path);
+#else
+    return path;
+#endif
+}
+
+// The bytes of a text file that the control program writes with these
+// lines (a command file, a template information file): on Windows the C
+// runtime ends every line with a carriage return and a newline. Standard
+// output and error need no such care, since the harness reads them as text.
+inline std::string e2e_text_bytes(const std::string& lines) {
+#ifdef _WIN32
+    std::string bytes;
+    for (char c : lines) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    return bytes;
+#else
+    return lines;
+#endif
+}
+
+// The argv[0] that a program started with this one sees. On Windows the
+// name travels in the command line, and quotes around it are command-line
+// syntax that the program's runtime removes.
+inline std::string e2e_seen_argv0(const std::string& given) {
+#ifdef _WIN32
+    bool quoted = given.size() >= 2 && given.front() == '"' && given.back() == '"';
+    return quoted ? given.substr(1, given.size() - 2) : given;
+#else
+    return given;
+#endif
+}
+
+// How a stand-in ends that raises a signal (VELK_STANDIN_SIGNAL): by that
+// signal on POSIX; on Windows, which has no signals to end a process, the C
+// runtime's default action for a raised signal ends it with status 3.
+struct e2e_end {
+    int exit_code;
+    int signal;
+};
+inline e2e_end e2e_end_by_raise(int number) {
+#ifdef _WIN32
+    (void)number;
+    return {3, 0};
+#else
+    return {0, number};
+#endif
+}
+
+// The control program's status when a tool ends by raising a signal other
+// than the interrupt: 1, a failed tool, where the signal ends the tool; 3 on
+// Windows, where the tool's status 3 tells the control program that the
+// tool was interrupted.
+inline int e2e_status_after_raise() {
+#ifdef _WIN32
+    return 3;
+#else
+    return 1;
+#endif
+}
+
+// Whether a program that has no handler of its own, ended by the interrupt,
+// is seen as ended by the interrupt signal (SIGINT). On Windows it ends with
+// STATUS_CONTROL_C_EXIT, which the harness reads as SIGINT; Wine's console
+// ends it with status 0 instead (tests/e2e/harness_platform.cpp).
+bool e2e_interrupt_shows_as_signal();

@@ -19,8 +19,10 @@
 //       EXPECT_EQ(e2e_list_files(box.work_dir), (std::vector<std::string>{"a.c", "a.obj"}));
 //   }
 // For more control fill an e2e_request and call e2e_run: environment changes
-// (e2e_set / e2e_unset), standard input, another program (e2e_tool_file), or
-// an interrupt sent to the program once a given tool has started.
+// (e2e_set / e2e_unset), standard input, another program (e2e_tool_file), an
+// interrupt sent to the program once a given tool has started, or a log file
+// of the run's own. Runs that must overlap are started with e2e_start and
+// collected with e2e_finish.
 //
 // Every run's environment starts from the test program's own, with VELKBIN
 // naming the stand-ins' directory, VELK_STANDIN_LOG the sandbox log, TMPDIR
@@ -81,6 +83,10 @@ void e2e_make_dir(const e2e_sandbox& box, const std::string& name);
 // The content of a file (relative to the working directory unless absolute);
 // empty, and *found false, when it cannot be read.
 std::string e2e_read_file(const e2e_sandbox& box, const std::string& name, bool* found = nullptr);
+// The content of a text file as a program reading it as text sees it: on
+// Windows without the carriage return that ends each line there. The
+// standard output and error of a run are read so.
+std::string e2e_read_text(const e2e_sandbox& box, const std::string& name);
 bool e2e_file_exists(const e2e_sandbox& box, const std::string& name);
 
 // Every entry beneath the directory, recursively, as names relative to it
@@ -112,6 +118,8 @@ struct e2e_request {
     std::string program;              // empty: the control program
     std::string argv0;                // the name the program sees; empty: program
     std::string interrupt_after;      // a tool name: interrupt once it has started
+    int interrupt_run = 1;            // ... for this time (1: its first run)
+    std::string log_file;             // the stand-ins' log; empty: the sandbox's
 };
 
 struct e2e_result {
@@ -125,6 +133,14 @@ struct e2e_result {
 };
 
 e2e_result e2e_run(const e2e_sandbox& box, const e2e_request& request);
+
+// A run that has started and is not yet collected. e2e_start returns null
+// when the program cannot be started; e2e_finish waits for the run (after
+// the interrupt the request asks for), fills in the result and releases the
+// handle. e2e_run is the two in a row.
+struct e2e_running;
+e2e_running* e2e_start(const e2e_sandbox& box, const e2e_request& request);
+e2e_result e2e_finish(e2e_running* run);
 // The control program with these arguments and the default environment.
 e2e_result e2e_velk(const e2e_sandbox& box, const std::vector<std::string>& args);
 

@@ -56,25 +56,32 @@ void restore_env(const std::vector<saved_variable>& saved) {
     }
 }
 
-std::vector<saved_variable> apply_run_env(const e2e_sandbox& box, const e2e_request& request) {
+std::vector<saved_variable> apply_run_env(const e2e_sandbox& box, const std::string& log_file,
+                                          const e2e_request& request) {
     std::vector<saved_variable> saved;
     change_env(&saved, e2e_set("VELKBIN", e2e_toolbin()));
-    change_env(&saved, e2e_set("VELK_STANDIN_LOG", box.log_file));
+    change_env(&saved, e2e_set("VELK_STANDIN_LOG", log_file));
     change_env(&saved, e2e_set("TMPDIR", box.tmp_dir));
     for (const char* name : unset_by_default) change_env(&saved, e2e_unset(name));
     for (const e2e_env_change& change : request.env) change_env(&saved, change);
     return saved;
 }
 
-// Waits until the tool's record appears in the log (a stand-in logs before it
-// does anything else) and interrupts the child; false when the child ends or
-// the tool does not start in time.
-bool interrupt_when_started(const e2e_sandbox& box, plat_capture* child, const std::string& tool) {
+// Waits until the tool's record for the given time of starting appears in
+// the log (a stand-in logs before it does anything else) and interrupts the
+// child; false when the child ends or the tool does not start in time.
+bool interrupt_when_started(const e2e_sandbox& box, const std::string& log_file,
+                            plat_capture* child, const std::string& tool, int run) {
     std::string mark = "record\ntool " + tool + "\n";
     for (int waited = 0; waited < INTERRUPT_WAIT_MS; waited += POLL_MS) {
         plat_capture_status status;
         if (plat_capture_poll(child, &status)) return false;
-        if (e2e_read_file(box, box.log_file).find(mark) != std::string::npos) {
+        std::string log = e2e_read_file(box, log_file);
+        int seen = 0;
+        for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+            ++seen;
+        }
+        if (seen >= run) {
             plat_capture_interrupt(child);
             return true;
         }
@@ -105,8 +112,17 @@ void e2e_install_tools(const std::string& directory) {
     }
 }
 
-e2e_result e2e_run(const e2e_sandbox& box, const e2e_request& request) {
-    e2e_result result = {};
+struct e2e_running {
+    e2e_sandbox box;
+    plat_capture* child;
+    std::string output_file;
+    std::string error_file;
+    std::string log_file;
+    std::string interrupt_after;
+    int interrupt_run;
+};
+
+e2e_running* e2e_start(const e2e_sandbox& box, const e2e_request& request) {
     std::string program = request.program.empty() ? e2e_velk_binary() : request.program;
     std::vector<std::string> texts = {request.argv0.empty() ? program : request.argv0};
     texts.insert(texts.end(), request.args.begin(), request.args.end());
@@ -114,36 +130,59 @@ e2e_result e2e_run(const e2e_sandbox& box, const e2e_request& request) {
     for (std::string& text : texts) argv.push_back(text.data());
     argv.push_back(nullptr);
 
-    std::string input_file = box.root + "/stdin.txt";
-    std::string output_file = box.root + "/stdout.txt";
-    std::string error_file = box.root + "/stderr.txt";
+    // Runs that overlap need streams of their own.
+    static int runs_started = 0;
+    std::string tag = std::to_string(++runs_started);
+    std::string input_file = box.root + "/stdin-" + tag + ".txt";
+    auto run = new e2e_running{box,
+                               nullptr,
+                               box.root + "/stdout-" + tag + ".txt",
+                               box.root + "/stderr-" + tag + ".txt",
+                               request.log_file.empty() ? box.log_file : request.log_file,
+                               request.interrupt_after,
+                               request.interrupt_run};
     if (!request.input.empty()) e2e_write_file(box, input_file, request.input);
-    plat_delete_file(box.log_file.c_str());
+    plat_delete_file(run->log_file.c_str());
 
     plat_capture_spec spec = {program.c_str(),
                               argv.data(),
                               request.input.empty() ? nullptr : input_file.c_str(),
-                              output_file.c_str(),
-                              error_file.c_str(),
+                              run->output_file.c_str(),
+                              run->error_file.c_str(),
                               box.work_dir.c_str()};
     // The child takes its environment at the start; ours is restored at once.
-    std::vector<saved_variable> saved = apply_run_env(box, request);
-    plat_capture* child = plat_capture_start(&spec);
+    std::vector<saved_variable> saved = apply_run_env(box, run->log_file, request);
+    run->child = plat_capture_start(&spec);
     restore_env(saved);
-    if (child == nullptr) return result;
-    result.started = true;
+    if (run->child == nullptr) {
+        delete run;
+        return nullptr;
+    }
+    return run;
+}
 
-    if (!request.interrupt_after.empty()) {
-        result.interrupted = interrupt_when_started(box, child, request.interrupt_after);
+e2e_result e2e_finish(e2e_running* run) {
+    e2e_result result = {};
+    result.started = true;
+    if (!run->interrupt_after.empty()) {
+        result.interrupted = interrupt_when_started(run->box, run->log_file, run->child,
+                                                    run->interrupt_after, run->interrupt_run);
     }
     plat_capture_status status;
-    plat_capture_wait(child, &status);
+    plat_capture_wait(run->child, &status);
     result.exit_code = status.exit_code;
     result.signal = status.signal;
-    result.out = e2e_read_file(box, output_file);
-    result.err = e2e_read_file(box, error_file);
-    result.records = e2e_parse_log(e2e_read_file(box, box.log_file));
+    result.out = e2e_read_text(run->box, run->output_file);
+    result.err = e2e_read_text(run->box, run->error_file);
+    result.records = e2e_parse_log(e2e_read_file(run->box, run->log_file));
+    delete run;
     return result;
+}
+
+e2e_result e2e_run(const e2e_sandbox& box, const e2e_request& request) {
+    e2e_running* run = e2e_start(box, request);
+    if (run == nullptr) return e2e_result{};
+    return e2e_finish(run);
 }
 
 e2e_result e2e_velk(const e2e_sandbox& box, const std::vector<std::string>& args) {

@@ -94,6 +94,20 @@ void list_into(const std::string& directory, const std::string& prefix,
     }
 }
 
+// The content of the file read in the mode; empty, and *found false, when
+// it cannot be read.
+std::string read_stream(const std::string& path, const char* mode, bool* found) {
+    std::string content;
+    FILE* stream = plat_open_stream(path.c_str(), mode);
+    if (found != nullptr) *found = stream != nullptr;
+    if (stream == nullptr) return content;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) content.append(buffer, got);
+    std::fclose(stream);
+    return content;
+}
+
 }  // namespace
 
 bool e2e_sandbox_make(e2e_sandbox* box, const std::string& label) {
@@ -132,15 +146,11 @@ void e2e_make_dir(const e2e_sandbox& box, const std::string& name) {
 }
 
 std::string e2e_read_file(const e2e_sandbox& box, const std::string& name, bool* found) {
-    std::string content;
-    FILE* stream = plat_open_stream(resolve(box, name).c_str(), "rb");
-    if (found != nullptr) *found = stream != nullptr;
-    if (stream == nullptr) return content;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) content.append(buffer, got);
-    std::fclose(stream);
-    return content;
+    return read_stream(resolve(box, name), "rb", found);
+}
+
+std::string e2e_read_text(const e2e_sandbox& box, const std::string& name) {
+    return read_stream(resolve(box, name), "r", nullptr);
 }
 
 bool e2e_file_exists(const e2e_sandbox& box, const std::string& name) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "tests/e2e/expect_paths.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -76,8 +77,8 @@ TEST_F(StandinE2e, LogsWhatItReceivedAndWritesItsOutput) {
         ASSERT_EQ(r.records.size(), 1u) << c.tool;
         const e2e_record& record = r.records[0];
         EXPECT_EQ(record.tool, c.tool);
-        EXPECT_EQ(record.program, std::string("\"\\bin dir\\") + c.tool + "\"");
-        EXPECT_EQ(record.cwd, box.work_dir) << c.tool;
+        EXPECT_EQ(record.program, e2e_seen_argv0(std::string("\"\\bin dir\\") + c.tool + "\""));
+        EXPECT_EQ(record.cwd, e2e_system_path(box.work_dir)) << c.tool;
         EXPECT_EQ(record.args, (std::vector<std::string>{"-f", "c.cmd"})) << c.tool;
         EXPECT_EQ(record.words, c.words) << c.tool;
         EXPECT_TRUE(record.has_cmdfile) << c.tool;
@@ -107,7 +108,8 @@ TEST_F(StandinE2e, ControlsApplyToTheToolAndTextNamed) {
         // The text is looked for without the directory.
         {"VELK_STANDIN_FAIL", "balk:dir=5", "dir\\good.c", 0, 0, true},
         {"VELK_STANDIN_NOWRITE", "balk", "good.c", 0, 0, false},
-        {"VELK_STANDIN_SIGNAL", "balk=15", "good.c", 0, SIGTERM, false},
+        {"VELK_STANDIN_SIGNAL", "balk=15", "good.c", e2e_end_by_raise(SIGTERM).exit_code,
+         e2e_end_by_raise(SIGTERM).signal, false},
         {"VELK_STANDIN_SLEEP", "balk=20", "good.c", 0, 0, true},
     };
     for (const control_case& c : cases) {
@@ -118,7 +120,7 @@ TEST_F(StandinE2e, ControlsApplyToTheToolAndTextNamed) {
         EXPECT_EQ(r.signal, c.signal) << shown;
         EXPECT_EQ(r.records.size(), 1u) << shown;
         EXPECT_EQ(e2e_file_exists(box, "a.src"), c.writes) << shown;
-        if (c.exit_code != 0) {
+        if (c.exit_code != 0 && std::string(c.variable) == "VELK_STANDIN_FAIL") {
             EXPECT_EQ(r.err,
                       "balk: failing with status " + std::to_string(c.exit_code) + " as asked\n")
                 << shown;
@@ -136,7 +138,7 @@ TEST_F(StandinE2e, InterruptReachesASleepingTool) {
     request.interrupt_after = "balk";
     e2e_result r = e2e_run(box, request);
     EXPECT_TRUE(r.interrupted);
-    EXPECT_EQ(r.signal, SIGINT);
+    EXPECT_EQ(r.signal, e2e_interrupt_shows_as_signal() ? SIGINT : 0);
     EXPECT_EQ(r.records.size(), 1u);
     EXPECT_FALSE(e2e_file_exists(box, "a.src"));
 }

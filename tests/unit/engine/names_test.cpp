@@ -22,6 +22,13 @@ std::string take(dstring* ds) {
     return result;
 }
 
+std::string full_path_text(const std::string& name) {
+    char* absolute = full_path(name.c_str());
+    std::string result = absolute != nullptr ? absolute : "<none>";
+    std::free(absolute);
+    return result;
+}
+
 struct derive_case {
     const char* name;
     const char* extension;
@@ -80,36 +87,6 @@ void expect_temp_name(const std::string& name, const std::string& directory,
     EXPECT_EQ(name.substr(name.size() - extension.size()), extension) << name;
 }
 
-TEST(temp_file, uses_tmpdir_without_doubling_its_separator) {
-    setenv("TMPDIR", "  /nonexistent/velk/  ", 1);
-    expect_temp_name(take(temp_file(".cmd")), "/nonexistent/velk/", ".cmd");
-    setenv("TMPDIR", "C:\\temp\\", 1);
-    expect_temp_name(take(temp_file(".cmd")), "C:\\temp\\", ".cmd");
-    setenv("TMPDIR", "/nonexistent/velk", 1);
-    expect_temp_name(take(temp_file(".olf")), "/nonexistent/velk\\", ".olf");
-    unsetenv("TMPDIR");
-}
-
-TEST(temp_file, blank_or_unset_tmpdir_means_the_current_directory) {
-    setenv("TMPDIR", " \t ", 1);
-    expect_temp_name(take(temp_file(nullptr)), "", ".tmp");
-    unsetenv("TMPDIR");
-    std::string first = take(temp_file(".ti"));
-    std::string second = take(temp_file(".ti"));
-    expect_temp_name(first, "", ".ti");
-    EXPECT_NE(first, second);
-}
-
-class names_engine : public flow_engine {};
-
-TEST_F(names_engine, work_file_derives_under_keep_temps_else_makes_a_temporary_name) {
-    dstring* source = dstring_new("sub\\x.c");
-    EXPECT_EQ(take(work_file(source, ".src")).substr(0, 2), "cc");
-    eng.keep_temps = 1;
-    EXPECT_EQ(take(work_file(source, ".src")), "x.src");
-    dstring_free(source);
-}
-
 // A scratch directory under /tmp that the child process works in.
 std::string make_scratch_dir() {
     char pattern[] = "/tmp/velk_names_XXXXXX";
@@ -123,6 +100,111 @@ void touch(const std::string& name) {
 }
 
 bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+
+// Temporary names made while a scratch directory is the current one.
+class temp_names : public flow_engine {
+   protected:
+    void SetUp() override {
+        flow_engine::SetUp();
+        scratch = make_scratch_dir();
+        ASSERT_FALSE(scratch.empty());
+        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+        ASSERT_EQ(chdir(scratch.c_str()), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(chdir(previous), 0);
+        remove_tree(scratch.c_str());
+        unsetenv("TMPDIR");
+        flow_engine::TearDown();
+    }
+
+    std::string scratch;
+    char previous[4096];
+};
+
+TEST_F(temp_names, tmpdir_is_used_without_doubling_its_separator) {
+    setenv("TMPDIR", "  /nonexistent/velk/  ", 1);
+    // A directory that is missing takes no file; the name is still made.
+    expect_temp_name(take(temp_file(".cmd")), "/nonexistent/velk/", ".cmd");
+    setenv("TMPDIR", "C:\\temp\\", 1);
+    expect_temp_name(take(temp_file(".cmd")), "C:\\temp\\", ".cmd");
+    setenv("TMPDIR", "/nonexistent/velk", 1);
+    expect_temp_name(take(temp_file(".olf")), "/nonexistent/velk\\", ".olf");
+    setenv("TMPDIR", (scratch + "/").c_str(), 1);
+    std::string in_tmpdir = take(temp_file(".src"));
+    expect_temp_name(in_tmpdir, scratch + "/", ".src");
+    EXPECT_TRUE(exists(in_tmpdir));
+}
+
+TEST_F(temp_names, blank_or_unset_tmpdir_means_the_current_directory) {
+    setenv("TMPDIR", " \t ", 1);
+    expect_temp_name(take(temp_file(nullptr)), "", ".tmp");
+    unsetenv("TMPDIR");
+    std::string first = take(temp_file(".ti"));
+    std::string second = take(temp_file(".ti"));
+    expect_temp_name(first, "", ".ti");
+    EXPECT_NE(first, second);
+}
+
+TEST_F(temp_names, a_name_is_taken_by_creating_its_file_except_in_a_dry_run) {
+    std::string reserved = take(temp_file(".src"));
+    struct stat st;
+    ASSERT_EQ(lstat(reserved.c_str(), &st), 0) << reserved;
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, 0);
+
+    eng.dry_run = 1;
+    std::string named = take(temp_file(".src"));
+    EXPECT_NE(named, reserved);
+    EXPECT_FALSE(exists(named));
+}
+
+TEST_F(temp_names, a_stream_comes_with_a_file_created_for_it) {
+    FILE* stream = nullptr;
+    std::string name = take(temp_stream(".cmd", &stream));
+    ASSERT_NE(stream, nullptr);
+    expect_temp_name(name, "", ".cmd");
+    std::fputs("-e\n", stream);
+    std::fclose(stream);
+    std::FILE* written = std::fopen(name.c_str(), "r");
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(capture_read_all(written), "-e\n");
+}
+
+TEST_F(temp_names, work_file_derives_under_keep_temps_else_makes_a_temporary_name) {
+    dstring* source = dstring_new("sub\\x.c");
+    std::string temporary = take(work_file(source, ".src"));
+    EXPECT_EQ(temporary.substr(0, 2), "cc");
+    EXPECT_TRUE(exists(temporary));
+    eng.keep_temps = 1;
+    EXPECT_EQ(take(work_file(source, ".src")), "x.src");
+    EXPECT_FALSE(exists("x.src"));
+    dstring_free(source);
+}
+
+TEST_F(temp_names, registered_names_are_absolute_and_a_release_forgets_them) {
+    std::string a = scratch + "/a.tmp";
+    std::string b = scratch + "/b.tmp";
+    touch(a);
+    touch(b);
+    dstring* a_name = dstring_new(a.c_str());
+    dstring* b_name = dstring_new(b.c_str());
+    register_temp(a_name);
+    register_temp(b_name);
+    register_temp(a_name);
+    dstring_set(a_name, "changed");
+    EXPECT_EQ(texts(eng.temp_files),
+              (std::vector<std::string>{full_path_text(a), full_path_text(b), full_path_text(a)}));
+    // A release deletes the file and forgets one registration of it.
+    release_temp(b_name);
+    EXPECT_FALSE(exists(b));
+    EXPECT_EQ(texts(eng.temp_files), (std::vector<std::string>{full_path_text(a), full_path_text(a)}));
+    EXPECT_TRUE(exists(a));
+    dstring_free(a_name);
+    dstring_free(b_name);
+}
+
+class names_engine : public flow_engine {};
 
 TEST_F(names_engine, has_ti_file_looks_for_a_regular_file_in_the_current_directory) {
     std::string scratch = make_scratch_dir();
@@ -174,27 +256,17 @@ TEST(file_queries, current_dir_is_full_path_of_nothing_without_its_backslash) {
     std::free(with_separator);
 }
 
-TEST_F(names_engine, registered_and_listed_files_are_deleted) {
+TEST(delete_files, deletes_every_listed_file_and_passes_over_missing_ones) {
     std::string scratch = make_scratch_dir();
     ASSERT_FALSE(scratch.empty());
-    std::string a = scratch + "/a.tmp";
     std::string b = scratch + "/b.tmp";
-    touch(a);
     touch(b);
-    dstring* name = dstring_new(a.c_str());
-    register_temp(name);
-    dstring_set(name, "changed");
-    EXPECT_EQ(texts(eng.temp_files), std::vector<std::string>{a});
-    dstring_free(name);
-
     strlist* chain = strlist_new(4);
     strlist_add(chain, dstring_new(b.c_str()));
     strlist_add(chain, dstring_new((scratch + "/never-made").c_str()));
     delete_files(chain);
     EXPECT_FALSE(exists(b));
-    EXPECT_TRUE(exists(a));
     delete_files(nullptr);
-    std::remove(a.c_str());
     rmdir(scratch.c_str());
 }
 

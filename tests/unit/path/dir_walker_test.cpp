@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/platform.h"
 #include "tests/unit/platform/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,8 @@ TEST_F(DirWalker, RefusesWhatItCannotList) {
 }
 
 // A directory whose path has exactly the length given, below the scratch
-// directory; empty when it cannot be made here.
+// directory; empty when it cannot be made here, or when the platform's file
+// functions cannot reach it (Windows' stop at 260 characters).
 std::string directory_of_length(const ScratchDir& scratch, std::size_t length) {
     std::string path = scratch.name();
     // Components of 200 characters, then one of 50 to 250 to end on the length.
@@ -83,7 +85,7 @@ std::string directory_of_length(const ScratchDir& scratch, std::size_t length) {
     path += "/" + std::string(length - path.size() - 1, 'e');
     std::error_code error;
     fs::create_directories(path, error);
-    return error ? std::string() : path;
+    return error || plat_file_status(path.c_str()) != PLAT_DIRECTORY ? std::string() : path;
 }
 
 TEST(DirWalkerLimits, PathAndEntryMustStayBelowTheBufferSize) {

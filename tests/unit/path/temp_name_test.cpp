@@ -117,6 +117,20 @@ TEST(TempName, NeverGivesANameTwiceEvenWhenThePrefixHidesTheCounter) {
     EXPECT_EQ(take_text(temp_name(scratch.name().c_str(), "abcdefg", ".t")), "<null>");
 }
 
+TEST(TempName, KeepsHundredsOfNamesApartUntilNoneIsLeft) {
+    ScratchDir scratch;
+    // Two visible characters: the last digit and a letter, then every pair of
+    // letters; the record of issued names grows many times on the way.
+    std::set<std::string> names;
+    for (;;) {
+        std::string name = take_text(temp_name(scratch.name().c_str(), "abcdef", ".t"));
+        if (name == "<null>") break;
+        ASSERT_TRUE(names.insert(name).second) << name << " given twice";
+        ASSERT_LE(names.size(), 26u + 26u * 26u);
+    }
+    EXPECT_GE(names.size(), 26u * 26u);
+}
+
 TEST(TempName, RefusesAPrefixThatLeavesNoRoomForTheStamp) {
     EXPECT_EQ(take_text(temp_name("", "abcdefgh", ".t")), "<null>");
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture.h"
 #include "platform/platform.h"
 #include "startup_test_support.h"
 
@@ -21,7 +22,7 @@ void set_copyright(const char* value) {
     if (value != nullptr) {
         plat_setenv("COPYRIGHT", value);
     } else {
-        unsetenv("COPYRIGHT");
+        plat_unsetenv("COPYRIGHT");
     }
 }
 
@@ -102,8 +103,10 @@ TEST(StartupDeathTest, CommandFilesAreExpandedFirst) {
                 whole(DEFAULT_BANNER + "done[-V][x]\n"));
     EXPECT_EXIT(run_startup(USAGE_IF_NO_ARGS, "KORVEN", {"velk", "-f" + empty_file}),
                 ExitedWithCode(0), whole(DEFAULT_BANNER + USAGE + "done\n"));
-    // An expansion error ends the program through the reporter.
-    std::string missing = dir.path("missing");
+    // An expansion error ends the program through the reporter. The name
+    // does not depend on the directory, which the child of a death test
+    // draws anew where it is a new process (Windows).
+    std::string missing = "velk_startup_missing_command_file";
     EXPECT_EXIT(run_startup(0, "KORVEN", {"velk", "-f", missing}), ExitedWithCode(1),
                 whole("kvn_argfile: error for file \"" + missing + "\"\n"));
 }

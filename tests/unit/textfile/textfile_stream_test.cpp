@@ -59,7 +59,7 @@ TEST(TextfileOpenDeathTest, OpenFailureReportedByDefaultReporter) {
     };
     for (const open_failure_case& c : cases) {
         EXPECT_EXIT(open_named(name, c.mode), testing::ExitedWithCode(1),
-                    "^" + std::string(c.message) + name + "\n$")
+                    testing::Matcher<const std::string&>(c.message + name + "\n"))
             << c.mode;
     }
 }
@@ -89,7 +89,9 @@ TEST(TextfileOpenDeathTest, OpenFailureReachesInstalledReporter) {
                 file_set_reporter(recording_reporter);
                 open_named(name, c.mode);
             },
-            testing::ExitedWithCode(5), "^reported " + std::to_string(c.error) + " " + name + "\n$")
+            testing::ExitedWithCode(5),
+            testing::Matcher<const std::string&>("reported " + std::to_string(c.error) + " " +
+                                                 name + "\n"))
             << c.mode;
     }
     EXPECT_EXIT(
@@ -142,7 +144,7 @@ TEST(TextfileClose, SuccessfulCloseReportsNothing) {
     file_set_reporter(recording_reporter);  // would end the test program
     write_word_and_close(file.name(), "w");
     file_set_reporter(nullptr);
-    EXPECT_EQ(file.read(), "word\n");
+    EXPECT_EQ(file.read(), "word" + TEXT_LINE_END);
 }
 
 }  // namespace

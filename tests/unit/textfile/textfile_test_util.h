@@ -11,6 +11,14 @@
 #include "support/dstring.h"
 #include "support/textfile.h"
 
+// The bytes that end a line written to a text stream: on Windows the C
+// runtime writes a carriage return before the newline.
+#ifdef _WIN32
+inline const std::string TEXT_LINE_END = "\r\n";
+#else
+inline const std::string TEXT_LINE_END = "\n";
+#endif
+
 // A dstring for the duration of a test.
 struct owned_name {
     explicit owned_name(const std::string& text) : ds(dstring_new(text.c_str())) {}

@@ -63,7 +63,7 @@ TEST(TextfileWrite, RoundTripThroughNamedFile) {
     file_write_arg(out, "my file.obj", 0);
     file_write_arg(out, "a.c", 1);
     file_close(out);
-    EXPECT_EQ(file.read(), "-o \"my file.obj\" a.c\n");
+    EXPECT_EQ(file.read(), "-o \"my file.obj\" a.c" + TEXT_LINE_END);
 
     FILE* in = file_open(name.ds, "r");
     dstring* line = file_read_line(in);

@@ -1,0 +1,118 @@
+// Starting a child with vfork and execve.
+//
+// glibc's posix_spawn clones the same way (CLONE_VM|CLONE_VFORK), but it
+// maps a fresh stack for every start and its child queries and resets the
+// disposition of every signal, some 130 system calls before the program
+// starts. Measured on the benchmarks' trivial tool (bench/spawn_bench), that
+// makes a start some 15% dearer than vfork and execve, more than all the
+// rest of what the driver does per tool. Here the child resets only the
+// signals it is told of.
+//
+// Between vfork and execve the child runs on this process's memory and
+// stack: it only makes system calls, writes the one volatile flag and ends
+// with _exit. What it needs (the names of the program search) is made
+// before.
+#include "platform/posix/child_start.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The search path glibc takes when PATH is not set.
+constexpr const char* DEFAULT_SEARCH_PATH = "/bin:/usr/bin";
+
+// The names under which the program is tried, in order: the name itself when
+// it holds a slash, else the name in each directory of PATH (an empty
+// element is the current directory). An empty name is found nowhere.
+std::vector<std::string> search_names(const char* program) {
+    std::vector<std::string> names;
+    if (program[0] == '\0') return names;
+    if (std::strchr(program, '/') != nullptr) {
+        names.emplace_back(program);
+        return names;
+    }
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) path = DEFAULT_SEARCH_PATH;
+    for (;;) {
+        const char* end = std::strchr(path, ':');
+        std::string name(path, end != nullptr ? static_cast<size_t>(end - path) : std::strlen(path));
+        if (!name.empty()) name += '/';
+        name += program;
+        names.push_back(std::move(name));
+        if (end == nullptr) return names;
+        path = end + 1;
+    }
+}
+
+// The failures after which the search goes on with the next directory, as
+// posix_spawnp's does: the program is not there, or may not be run from
+// there.
+bool search_goes_on(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case EACCES:
+        case ESTALE:
+        case ENODEV:
+        case ETIMEDOUT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The child's part; it never returns. A handler of this process would run
+// on its memory, so each watched signal that has one is set back to its
+// default before the mask lets signals through.
+[[noreturn]] void run_in_child(char* const* names, size_t name_count, char* const argv[],
+                               const sigset_t* mask, const int* handled, int handled_count,
+                               volatile int* failed) {
+    for (int i = 0; i < handled_count; ++i) {
+        struct sigaction current = {};
+        sigaction(handled[i], nullptr, &current);
+        if (current.sa_handler == SIG_IGN || current.sa_handler == SIG_DFL) continue;
+        struct sigaction defaults = {};
+        defaults.sa_handler = SIG_DFL;
+        sigemptyset(&defaults.sa_mask);
+        sigaction(handled[i], &defaults, nullptr);
+    }
+    sigprocmask(SIG_SETMASK, mask, nullptr);
+    for (size_t i = 0; i < name_count; ++i) {
+        execve(names[i], argv, environ);
+        if (!search_goes_on(errno)) break;
+    }
+    *failed = 1;
+    _exit(127);
+}
+
+}  // namespace
+
+pid_t child_start(const char* program, char* const argv[], const sigset_t* mask,
+                  const int* handled, int handled_count) {
+    std::vector<std::string> names = search_names(program);
+    std::vector<char*> texts;
+    for (std::string& name : names) texts.push_back(name.data());
+
+    volatile int failed = 0;
+    pid_t child = vfork();
+    if (child == 0) {
+        run_in_child(texts.data(), texts.size(), argv, mask, handled, handled_count, &failed);
+    }
+    if (child < 0) return -1;
+    if (failed) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return child;
+}

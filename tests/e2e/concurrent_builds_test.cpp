@@ -1,0 +1,183 @@
+// Builds started at the same moment in one directory, as "make -j" starts
+// them: their temporary names come from the same clock, yet each build must
+// get its own command files and intermediate files, and leave nothing behind.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/capture.h"
+#include "tests/e2e/build_words.h"
+
+namespace {
+
+using ConcurrentBuilds = E2eFixture;
+
+constexpr int BUILDS = 16;
+constexpr int POLL_MS = 2;
+constexpr int WAIT_MS = 60000;
+const words c_tools = {"balk", "tursk", "jorsk", "wirk"};
+// Every tool sleeps this long, so that the builds go through their tools in
+// step: while one build runs a tool, all others run the same tool, and every
+// name made for that step is in use by all builds at once.
+const char* const step_sleep = "*=400";
+
+std::string source_of(int build) {
+    return "p" + std::to_string(build) + ".c";
+}
+
+std::string log_of(const e2e_sandbox& box, int build) {
+    return box.root + "/log-" + std::to_string(build);
+}
+
+// The build whose source a word names ("p3.c", "p3.obj", "-op3.abs", a path
+// ending in one of them), or -1.
+int build_named(const std::string& word) {
+    std::string name = word.substr(word.find_last_of("\\/") + 1);
+    if (name.rfind("-o", 0) == 0) name.erase(0, 2);
+    if (name.size() < 3 || name[0] != 'p') return -1;
+    std::size_t dot = name.find('.');
+    if (dot == std::string::npos || dot == 1) return -1;
+    for (std::size_t i = 1; i < dot; ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+    }
+    return std::stoi(name.substr(1, dot - 1));
+}
+
+int started_tools(const e2e_sandbox& box, int build) {
+    std::string log = e2e_read_file(box, log_of(box, build));
+    int count = 0;
+    for (std::size_t at = log.find("record\n"); at != std::string::npos;
+         at = log.find("record\n", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Watches the logs until every build has started all its tools; returns for
+// each step whether a moment was seen at which every build was in that step.
+std::vector<bool> watch_steps(const e2e_sandbox& box) {
+    std::vector<bool> together(c_tools.size() + 1, false);
+    for (int waited = 0; waited < WAIT_MS; waited += POLL_MS) {
+        std::set<int> steps;
+        for (int build = 0; build < BUILDS; ++build) steps.insert(started_tools(box, build));
+        if (steps.size() == 1) together[*steps.begin()] = true;
+        if (steps == std::set<int>{static_cast<int>(c_tools.size())}) break;
+        plat_sleep_ms(POLL_MS);
+    }
+    return together;
+}
+
+// The temporary names one build used, by the step in which they were in use
+// (the object list file's name lives through the whole build).
+std::map<std::string, std::set<std::string>> names_in_use(const e2e_result& r) {
+    std::map<std::string, std::set<std::string>> names;
+    for (const e2e_record& record : r.records) {
+        names[record.tool + " command file"].insert(record.cmdfile);
+    }
+    if (r.records.size() == c_tools.size()) {
+        names["assembly file"].insert(word_after(r.records[0].words, "-o"));
+        names["linked file"].insert(r.records[2].words.back().substr(2));
+    }
+    return names;
+}
+
+struct figures {
+    int builds = 0;
+    int shared = 0;
+    int left = 0;
+};
+
+figures totals;
+
+void build_together(const e2e_sandbox& box, const std::vector<e2e_env_change>& env,
+                    const std::string& tmp_dir) {
+    std::vector<e2e_running*> running;
+    for (int build = 0; build < BUILDS; ++build) {
+        e2e_write_file(box, source_of(build), "int p" + std::to_string(build) + ";\n");
+    }
+    for (int build = 0; build < BUILDS; ++build) {
+        e2e_request request;
+        request.args = {source_of(build)};
+        request.env = env;
+        request.env.push_back(e2e_set("VELK_STANDIN_SLEEP", step_sleep));
+        request.log_file = log_of(box, build);
+        running.push_back(e2e_start(box, request));
+        ASSERT_NE(running.back(), nullptr);
+    }
+    std::vector<bool> together = watch_steps(box);
+    std::vector<e2e_result> results;
+    for (e2e_running* run : running) results.push_back(e2e_finish(run));
+    totals.builds += BUILDS;
+    for (std::size_t step = 1; step <= c_tools.size(); ++step) {
+        EXPECT_TRUE(together[step]) << "the builds never ran " << c_tools[step - 1] << " together";
+    }
+
+    std::map<std::string, std::map<std::string, int>> users;  // kind -> name -> builds
+    words expected_files;
+    for (int build = 0; build < BUILDS; ++build) {
+        SCOPED_TRACE("build of " + source_of(build));
+        const e2e_result& r = results[build];
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(e2e_tool_sequence(r), c_tools);
+        // Every command file a tool read held this build's words and no
+        // other build's.
+        for (const e2e_record& record : r.records) {
+            ASSERT_TRUE(record.has_cmdfile) << record.tool;
+            EXPECT_TRUE(e2e_is_temp_name(record.cmdfile, tmp_dir, ".cmd")) << record.cmdfile;
+            bool own = false;
+            for (const std::string& word : record.words) {
+                int named = build_named(word);
+                EXPECT_TRUE(named == -1 || named == build)
+                    << record.tool << " of " << source_of(build) << " read " << word;
+                own = own || named == build;
+            }
+            EXPECT_TRUE(own) << record.tool << " read none of its build's words: "
+                             << record.cmdtext;
+        }
+        // The products are this build's: made from its own intermediate files.
+        std::string stem = "p" + std::to_string(build);
+        std::string assembly = word_after(r.records[0].words, "-o");
+        std::string linked = r.records[2].words.back().substr(2);
+        EXPECT_EQ(e2e_read_file(box, stem + ".obj"), "made by tursk\nfrom " + assembly + "\n");
+        EXPECT_EQ(e2e_read_file(box, stem + ".abs"), "made by wirk\nfrom " + linked + "\n");
+        EXPECT_EQ(e2e_read_file(box, stem + ".map"), "map by wirk of " + stem + ".abs\n");
+        for (const auto& [kind, names] : names_in_use(r)) {
+            for (const std::string& name : names) ++users[kind][name];
+        }
+        for (const char* extension : {".abs", ".c", ".map", ".obj"}) {
+            expected_files.push_back(stem + extension);
+        }
+    }
+    // A name two builds used in the same step was shared by them.
+    for (const auto& [kind, names] : users) {
+        for (const auto& [name, count] : names) {
+            EXPECT_EQ(count, 1) << kind << " " << name << " used by " << count << " builds";
+            if (count > 1) totals.shared += count - 1;
+        }
+    }
+    std::sort(expected_files.begin(), expected_files.end());
+    words work = e2e_list_files(box.work_dir);
+    words temp = e2e_list_files(box.tmp_dir);
+    EXPECT_EQ(work, expected_files);
+    EXPECT_EQ(temp, words{});
+    totals.left += static_cast<int>(temp.size());
+    for (const std::string& file : work) {
+        totals.left += std::binary_search(expected_files.begin(), expected_files.end(), file) ? 0 : 1;
+    }
+    std::printf("concurrent builds so far: %d, names shared: %d, files left behind: %d\n",
+                totals.builds, totals.shared, totals.left);
+}
+
+TEST_F(ConcurrentBuilds, temporary_files_in_the_current_directory) {
+    build_together(box, {e2e_unset("TMPDIR")}, "");
+}
+
+TEST_F(ConcurrentBuilds, temporary_files_in_a_shared_tmpdir) {
+    build_together(box, {}, box.tmp_dir);
+}
+
+}  // namespace
