@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Runs every test: the normal build, the sanitizer build, a clang build and
-# the 32-bit Windows build under Wine.
+# Runs every test: the normal build (and a valgrind memory check of real
+# builds with it), the sanitizer build, a clang build, the fuzz targets'
+# corpus and regression replay (and timed fuzzing when FUZZ_SECONDS is set),
+# and the 32-bit Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake --workflow --preset default
+MEMCHECK_BUILD=build/default bash scripts/memcheck.sh
 cmake --workflow --preset asan
 cmake --workflow --preset clang
+bash scripts/fuzz.sh
 bash scripts/test-win32.sh

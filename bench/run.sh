@@ -8,6 +8,8 @@
 # 1. Builds of 1, 10, 100 and 400 C sources with a trivial tool (fast_tool)
 #    against direct_spawn, which starts the same tools with the same command
 #    files directly (posix_spawn and waitpid): the ratio is velk's overhead.
+#    The temporary files lie in the build directory's file system, and for
+#    100 and 400 sources once more on a memory file system (/dev/shm).
 # 2. velk -v0 (commands shown, none started) with 100 and 1,000 sources
 #    against gcc -### -c and clang -### -c on the same files.
 # 3. One source with 1,000 and 10,000 -D options, on the command line and in
@@ -122,6 +124,24 @@ for n in 1 10 100 400; do
         "$velk $(sources "$n")" "$direct $fast_tools plans/$n/plan"
 done
 
+# 1b. The same builds with the temporary files on a memory file system, for
+# velk and for the recording of the baseline's plan alike: what remains of
+# the overhead when creating and deleting files costs little. On a journalled
+# disk file system a deletion can wait for the data a tool has just written
+# (a tool that truncates an existing file has it written out at close).
+shm_dir=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    shm_dir=$(mktemp -d /dev/shm/velk-bench.XXXXXX)
+    trap 'rm -rf "$shm_dir"' EXIT
+    for n in 100 400; do
+        mkdir -p "plans/shm$n"
+        TMPDIR=$shm_dir VELK_BENCH_PLAN=$work/plans/shm$n VELKBIN=$record_tools \
+            "$velk" $(sources "$n") >/dev/null
+        TMPDIR=$shm_dir measure "shm$n" 5 \
+            "$velk $(sources "$n")" "$direct $fast_tools plans/shm$n/plan"
+    done
+fi
+
 # 2. Showing the commands of many sources.
 for n in 100 1000; do
     measure "show$n" 10 "$velk -v0 $(sources "$n")" \
@@ -150,6 +170,14 @@ for n in 1 10 100 400; do
     printf '%-12s %s %s   %s\n' "$n" "$(ms "$(median_of "build$n" 0)")" \
         "$(ms "$(median_of "build$n" 1)")" "$(ratio_of "build$n" 0 1)"
 done
+
+if [ -n "$shm_dir" ]; then
+    echo "   with the temporary files on a memory file system ($shm_dir):"
+    for n in 100 400; do
+        printf '%-12s %s %s   %s\n' "$n" "$(ms "$(median_of "shm$n" 0)")" \
+            "$(ms "$(median_of "shm$n" 1)")" "$(ratio_of "shm$n" 0 1)"
+    done
+fi
 
 echo
 echo "-- commands shown (-v0) against gcc -### -c and clang -### -c"

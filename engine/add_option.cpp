@@ -1,8 +1,9 @@
 // Adding an option to a tool list, and recording it for the recompilation
 // command without repeats.
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/options.h"
 
@@ -30,32 +31,86 @@ std::string_view text_of(const dstring* ds) {
 // Other parts of the engine append to the list as well, so each use first
 // takes in the elements added since the last one; a different or shorter
 // list (a new run's) starts the index afresh.
+//
+// An open-addressing table, at most half full, that keeps no copies of the
+// texts: a slot holds the text's hash in its high half and the element's
+// position + 1 in its low half (0: empty). Copies in a hash map of strings
+// were a third of the time of an option on the way to the recompilation
+// record, and most of its memory.
 struct recompile_index {
     const strlist* list = nullptr;
     uint32_t indexed = 0;
-    std::unordered_map<std::string, uint32_t> first;
+    uint32_t used = 0;
+    std::vector<uint64_t> slots;
 };
+
+constexpr size_t FIRST_SLOTS = 64;
+
+uint32_t text_hash(std::string_view text) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+uint32_t slot_hash(uint64_t slot) { return static_cast<uint32_t>(slot >> 32); }
+uint32_t slot_position(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
+
+// The slot of the first element with the text, or the empty slot where it
+// would go.
+uint64_t& find_slot(recompile_index& index, std::string_view text, uint32_t hash) {
+    const size_t mask = index.slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        uint64_t& slot = index.slots[i];
+        if (slot == 0) return slot;
+        if (slot_hash(slot) != hash) continue;
+        const auto* element =
+            static_cast<const dstring*>(strlist_get(index.list, slot_position(slot)));
+        if (element && text_of(element) == text) return slot;
+    }
+}
+
+void grow(recompile_index& index) {
+    std::vector<uint64_t> old = std::move(index.slots);
+    index.slots.assign(old.empty() ? FIRST_SLOTS : 2 * old.size(), 0);
+    const size_t mask = index.slots.size() - 1;
+    for (uint64_t slot : old) {
+        if (slot == 0) continue;
+        size_t i = slot_hash(slot) & mask;
+        while (index.slots[i] != 0) i = (i + 1) & mask;
+        index.slots[i] = slot;
+    }
+}
+
+void take_in(recompile_index& index, uint32_t position) {
+    const auto* element = static_cast<const dstring*>(strlist_get(index.list, position));
+    if (!element) return;
+    if (2 * (index.used + 1) > index.slots.size()) grow(index);
+    const std::string_view text = text_of(element);
+    const uint32_t hash = text_hash(text);
+    uint64_t& slot = find_slot(index, text, hash);
+    if (slot != 0) return;  // an earlier element holds the text
+    slot = static_cast<uint64_t>(hash) << 32 | (static_cast<uint64_t>(position) + 1);
+    ++index.used;
+}
 
 recompile_index& current_index() {
     static recompile_index index;
     const strlist* list = eng.recompile_opts;
     if (list != index.list || strlist_count(list) < index.indexed) {
-        index.first.clear();
+        index.slots.clear();
+        index.used = 0;
         index.list = list;
         index.indexed = 0;
     }
-    for (; index.indexed < strlist_count(list); ++index.indexed) {
-        const auto* element = static_cast<const dstring*>(strlist_get(list, index.indexed));
-        if (element) index.first.emplace(text_of(element), index.indexed);
-    }
+    for (; index.indexed < strlist_count(list); ++index.indexed) take_in(index, index.indexed);
     return index;
 }
 
 // The index of the first element equal to the text, or -1.
-int64_t first_equal(const recompile_index& index, const dstring* text) {
-    auto found = index.first.find(std::string(text_of(text)));
-    if (found == index.first.end()) return -1;
-    return found->second;
+int64_t first_equal(recompile_index& index, std::string_view text) {
+    if (index.used == 0) return -1;
+    const uint64_t slot = find_slot(index, text, text_hash(text));
+    return slot != 0 ? static_cast<int64_t>(slot_position(slot)) : -1;
 }
 
 bool element_equals(uint32_t at, const char* value) {
@@ -66,22 +121,35 @@ bool element_equals(uint32_t at, const char* value) {
 }  // namespace
 
 void add_recompile_option(const option_entry* row, const char* value) {
-    dstring* word = dstring_new(row->name);
+    // The word is looked up before it is made: an option that several rows
+    // route (-D reaches the C compiler, the assembler and the front end) is
+    // a repeat for all rows but the first, and is then never built. The
+    // scratch texts keep their room from call to call.
+    static std::string word;
+    static std::string last_word;
+    static const strlist* last_list = nullptr;
+    static uint32_t last_count = 0;
+    word = row->name;
     const uint32_t form = row->flags & OPT_ARG_MASK;
-    if (form & OPT_ARG_ATTACHED) dstring_add(word, value);  // attached or either
+    if (form & OPT_ARG_ATTACHED) word += value;  // attached or either
 
+    // A word without a separate value is in the record after any call with
+    // it; the same word again, with nothing added since, has nothing to do.
+    const bool repeats_last = form != OPT_ARG_SEPARATE && last_list == eng.recompile_opts &&
+                              last_count == strlist_count(eng.recompile_opts) && word == last_word;
+    if (form != OPT_ARG_SEPARATE) {
+        last_word = word;
+        last_list = eng.recompile_opts;
+    }
+    if (repeats_last) return;
     const int64_t at = first_equal(current_index(), word);
     if (form == OPT_ARG_SEPARATE) {
         // Only the value after the first occurrence of the name counts.
-        if (at >= 0 && element_equals(static_cast<uint32_t>(at) + 1, value)) {
-            dstring_free(word);
-            return;
-        }
-        strlist_add(eng.recompile_opts, word);
+        if (at >= 0 && element_equals(static_cast<uint32_t>(at) + 1, value)) return;
+        strlist_add(eng.recompile_opts, dstring_new(word.c_str()));
         strlist_add(eng.recompile_opts, dstring_new(value));
-    } else if (at >= 0) {
-        dstring_free(word);
-    } else {
-        strlist_add(eng.recompile_opts, word);
+    } else if (at < 0) {
+        strlist_add(eng.recompile_opts, dstring_new(word.c_str()));
     }
+    last_count = strlist_count(eng.recompile_opts);
 }

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/exit_hook.h"
 #include "engine/lists.h"
+#include "engine/names.h"
 #include "platform/platform.h"
 #include "support/path.h"
 
@@ -42,6 +43,10 @@ void engine_cleanup() {
             remove_names(static_cast<const strlist*>(strlist_get(eng.active_chains, i)));
         }
         remove_names(eng.temp_files);
+    } else if (eng.tmp_ti_file != nullptr) {
+        // The header copy is the one file a dry run writes under a temporary
+        // name; still registered, it was cut short by an error.
+        release_temp(eng.tmp_ti_file);
     }
     if (eng.remove_inst_dir && eng.inst_dir_path != nullptr) {
         // A run cut short while compiling instantiations is still inside the
@@ -59,6 +64,10 @@ void engine_cleanup() {
     release_name(eng.output_file);
     release_name(eng.base_file);
     release_name(eng.inst_dir);
+    release_name(eng.inst_dir_path);
+    release_name(eng.inst_file);
+    release_name(eng.olf_file);
+    release_name(eng.tmp_ti_file);
     for (dstring*& progname : eng.tool_progname) release_name(progname);
 }
 

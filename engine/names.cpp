@@ -4,6 +4,7 @@
 #include <cstring>
 #include <forward_list>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -25,11 +26,13 @@ const char* env_value(const char* variable) {
     const char* last = first + std::strlen(first);
     while (last > first && is_blank_or_tab(last[-1])) --last;
     if (last == first) return nullptr;
-    std::string trimmed(first, last);
+    // Asked for once or twice per tool run: a value seen before is found
+    // without building a copy of it first.
+    const std::string_view trimmed(first, static_cast<size_t>(last - first));
     for (const std::string& text : env_texts) {
         if (text == trimmed) return text.c_str();
     }
-    env_texts.push_front(std::move(trimmed));
+    env_texts.emplace_front(trimmed);
     return env_texts.front().c_str();
 }
 

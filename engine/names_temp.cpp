@@ -66,10 +66,12 @@ void register_temp(const dstring* name) { strlist_add(eng.temp_files, anchored_n
 
 void release_temp(const dstring* name) {
     dstring* anchored = anchored_name(name);
-    remove_file(dstring_text(anchored));
     for (uint32_t i = strlist_count(eng.temp_files); i-- > 0;) {
         auto entry = static_cast<dstring*>(strlist_get(eng.temp_files, i));
         if (std::strcmp(dstring_text(entry), dstring_text(anchored)) == 0) {
+            // Only a name still registered is ours to delete: once released,
+            // another build may have taken it.
+            remove_file(dstring_text(anchored));
             strlist_remove(eng.temp_files, i);
             dstring_free(entry);
             break;

@@ -9,7 +9,9 @@
 int run_tool(int tool_type, const strlist* options, dstring* input, dstring* output, dstring* aux,
              int per_file) {
     dstring* program = tool_path(tool_type);
-    strlist* command = strlist_new(10);
+    // Room for the options and the few words around them from the start:
+    // a vector of thousands of options is not grown ten times over.
+    strlist* command = strlist_new(strlist_count(options) + 10);
     if (hooks.cc_cmdline_func != nullptr) {
         hooks.cc_cmdline_func(command, tool_type, dstring_text(program), options, input, output,
                               aux);

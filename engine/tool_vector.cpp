@@ -86,10 +86,15 @@ void tool_argv_free(char** argv, const strlist* command) {
 }
 
 void tool_echo(const strlist* command) {
+    // Put together piece by piece rather than formatted: with thousands of
+    // options, -v0 spends most of its time here.
     std::fputc('+', stdout);
     for (uint32_t i = 0; i < strlist_count(command); ++i) {
         const char* word = dstring_text(static_cast<dstring*>(strlist_get(command, i)));
-        std::printf(needs_echo_quotes(word) ? " \"%s\"" : " %s", word);
+        bool quoted = needs_echo_quotes(word);
+        std::fputs(quoted ? " \"" : " ", stdout);
+        std::fputs(word, stdout);
+        if (quoted) std::fputc('"', stdout);
     }
     std::fputc('\n', stdout);
 }

@@ -26,7 +26,7 @@ start=$SECONDS
 run_root=$(mktemp -d "${TMPDIR:-/tmp}/velk-wine.XXXXXX")
 export WINEPREFIX="$run_root/prefix"
 export TMPDIR="$run_root/tmp"
-mkdir "$TMPDIR"
+mkdir "$WINEPREFIX" "$TMPDIR"
 export WINEARCH=win32
 export WINEDEBUG=-all
 # No offer to download Mono or Gecko: nothing here needs them.

@@ -53,11 +53,10 @@ FILE* plat_open_stream(const char* name, const char* mode) {
 }
 
 FILE* plat_create_stream(const char* name) {
-    int fd = open(native_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    FILE* stream = fdopen(fd, "w");
-    if (stream == nullptr) close(fd);
-    return stream;
+    // "x" is O_CREAT|O_EXCL (which never follows a link), "e" O_CLOEXEC:
+    // one system call less per tool command file than open and fdopen,
+    // which asks the descriptor for its flags.
+    return std::fopen(native_name(name).c_str(), "wxe");
 }
 
 int plat_reserve_name(const char* name) {

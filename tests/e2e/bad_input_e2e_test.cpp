@@ -124,8 +124,27 @@ std::string tools_in_dir_with_blanks(e2e_sandbox* box) {
     return "";
 }
 
+// Rows whose names the file system of Windows cannot hold.
+std::string names_with_double_quotes(e2e_sandbox*) {
+#ifdef _WIN32
+    return "Windows file names cannot hold a double quote";
+#else
+    return "";
+#endif
+}
+
+std::string paths_of_thousands(e2e_sandbox*) {
+#ifdef _WIN32
+    return "Windows paths are limited to 260 characters";
+#else
+    return "";
+#endif
+}
+
 // A working directory of the given depth in characters below the sandbox.
 std::string deep_work_dir(e2e_sandbox* box, std::size_t depth) {
+    std::string skip = paths_of_thousands(box);
+    if (!skip.empty()) return skip;
     std::string path = box->work_dir;
     const std::string part = "/" + repeated('d', 200);
     while (path.size() < box->work_dir.size() + depth) path += part;
@@ -139,7 +158,8 @@ std::string work_dir_beyond_full_path(e2e_sandbox* box) {
 }
 
 std::string work_dir_beyond_walker(e2e_sandbox* box) {
-    deep_work_dir(box, 1030);
+    std::string skip = deep_work_dir(box, 1030);
+    if (!skip.empty()) return skip;
     // A directory this deep cannot be listed with the 1024-character path
     // of the directory walker, so the instantiation directory made in it
     // stays behind (support/remove_tree.cpp over support/dir_walker.cpp).
@@ -218,7 +238,7 @@ std::vector<bad_input> rows() {
          "balk: argument too long\n", 1, {}},
         {"source path just within the tool's reader",
          {deep_source + "/a.c"}, {}, {{deep_source + "/a.c", a_c}},
-         "", 0, {"a.abs", "a.map", "a.obj"}},
+         "", 0, {"a.abs", "a.map", "a.obj"}, paths_of_thousands},
 
         // ---- "%" and quote characters in names ------------------------------
         {"percent signs in an unknown file name",
@@ -235,11 +255,12 @@ std::vector<bad_input> rows() {
          "", 0, {"it's.abs", "it's.c", "it's.map", "it's.obj"}, nullptr, "", {"it's.c"}},
         {"double quote in a source name",
          {"q\"x.c"}, {}, {{"q\"x.c", a_c}},
-         "", 0, {"q\"x.abs", "q\"x.c", "q\"x.map", "q\"x.obj"}, nullptr, "", {"q\"x.c"}},
+         "", 0, {"q\"x.abs", "q\"x.c", "q\"x.map", "q\"x.obj"}, names_with_double_quotes, "",
+         {"q\"x.c"}},
         {"quotes and a blank in a source name",
          {"say \"it's\".c"}, {}, {{"say \"it's\".c", a_c}},
          "", 0, {"say \"it's\".abs", "say \"it's\".c", "say \"it's\".map", "say \"it's\".obj"},
-         nullptr, "", {"say \"it's\".c"}},
+         names_with_double_quotes, "", {"say \"it's\".c"}},
         {"quoted define, a tab and a directory ending in a backslash",
          {"-DV=\"1.0\"", "-DT=a\tb", "-IC:\\inc\\", "a.c"}, {}, {{"a.c", a_c}},
          "", 0, built, nullptr, "", {"-DV=\"1.0\"", "-DT=a\tb", "-IC:\\inc\\", "-Ms"}},
@@ -252,8 +273,8 @@ std::vector<bad_input> rows() {
          {"-f", "bin.cmd"}, {}, {{"bin.cmd", "\x01\x7f\x80\xfe\xff \x02.c"}},
          "velk: E 014: invalid control: \x01\x7f\x80\xfe\xff\n", 1, {"bin.cmd"}},
         {"a NUL byte ends a command-file word",
-         {"-f", "nul.cmd"}, {}, {{"nul.cmd", std::string("ab\0cd.c a.c", 11)}},
-         "velk: E 014: invalid control: ab\n", 1, {"nul.cmd"}},
+         {"-f", "zero.cmd"}, {}, {{"zero.cmd", std::string("ab\0cd.c a.c", 11)}},
+         "velk: E 014: invalid control: ab\n", 1, {"zero.cmd"}},
         {"binary bytes from standard input",
          {"-f", "-"}, {}, {},
          "velk: E 014: invalid control: \x80\x81\n", 1, {}, nullptr, "\x80\x81 \t\r\n"},
@@ -355,7 +376,23 @@ TEST_F(BadInput, every_row_ends_as_expected_and_leaves_nothing_behind) {
         ASSERT_TRUE(fresh_sandbox(&box, "bad"));
         e2e_sandbox run_box = box;
         std::string skip = row.prepare != nullptr ? row.prepare(&run_box) : "";
+        // A sandbox whose permissions a row took away must stay removable.
+        auto give_back_permissions = [&] {
+            for (const std::string& dir : {box.tmp_dir, box.work_dir}) {
+                std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add);
+            }
+        };
+        // The harness removes its sandboxes with the engine's own
+        // remove_tree, which cannot descend into the deep rows' paths.
+        auto drop_sandbox = [&] {
+            give_back_permissions();
+            if (plat_getenv("VELK_E2E_KEEP") != nullptr) return;
+            std::error_code ignored;
+            std::filesystem::remove_all(box.root, ignored);
+        };
         if (!skip.empty()) {
+            drop_sandbox();
             std::printf("row skipped: %s: %s\n", row.label.c_str(), skip.c_str());
             ++skipped;
             continue;
@@ -370,6 +407,7 @@ TEST_F(BadInput, every_row_ends_as_expected_and_leaves_nothing_behind) {
         }
         request.input = row.input;
         e2e_result r = e2e_run(run_box, request);
+        give_back_permissions();
         ++tried;
 
         EXPECT_EQ(r.signal, 0);
@@ -377,16 +415,11 @@ TEST_F(BadInput, every_row_ends_as_expected_and_leaves_nothing_behind) {
         std::string err = cut_lines(placed(row.err, box));
         EXPECT_TRUE(matches(err, r.err)) << "expected: " << err << "\nseen:     " << r.err;
         EXPECT_EQ(e2e_list_files(run_box.work_dir), row.left);
-        for (const std::string& word : row.received) {
-            ASSERT_FALSE(r.records.empty());
-            EXPECT_TRUE(has_word(r.records[0].words, word)) << word;
-        }
         EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
-        // A sandbox whose permissions a row took away must be removable.
-        std::filesystem::permissions(box.tmp_dir, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add);
-        std::filesystem::permissions(box.work_dir, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add);
+        for (const std::string& word : row.received) {
+            EXPECT_TRUE(!r.records.empty() && has_word(r.records[0].words, word)) << word;
+        }
+        drop_sandbox();
     }
     std::printf("bad-input rows: %d run, %d skipped\n", tried, skipped);
 }

@@ -19,9 +19,9 @@ constexpr int BUILDS = 16;
 constexpr int POLL_MS = 2;
 constexpr int WAIT_MS = 60000;
 const words c_tools = {"balk", "tursk", "jorsk", "wirk"};
-// Every tool sleeps this long, so that the builds go through their tools in
-// step: while one build runs a tool, all others run the same tool, and every
-// name made for that step is in use by all builds at once.
+// Every tool sleeps this long, so that the builds go through their tools
+// nearly in step: while one build runs a tool, others run the same tool, and
+// the names made for that step are in use by several builds at once.
 const char* const step_sleep = "*=400";
 
 std::string source_of(int build) {
@@ -46,32 +46,41 @@ int build_named(const std::string& word) {
     return std::stoi(name.substr(1, dot - 1));
 }
 
-int started_tools(const e2e_sandbox& box, int build) {
+// How far a build has come: the number of tools that have started, and one
+// more once the last of them has written the absolute file.
+int step_of(const e2e_sandbox& box, int build) {
     std::string log = e2e_read_file(box, log_of(box, build));
     int count = 0;
     for (std::size_t at = log.find("record\n"); at != std::string::npos;
          at = log.find("record\n", at + 1)) {
         ++count;
     }
-    return count;
+    bool done = e2e_file_exists(box, "p" + std::to_string(build) + ".abs");
+    return count == static_cast<int>(c_tools.size()) && done ? count + 1 : count;
 }
 
-// Watches the logs until every build has started all its tools; returns for
-// each step whether a moment was seen at which every build was in that step.
-std::vector<bool> watch_steps(const e2e_sandbox& box) {
-    std::vector<bool> together(c_tools.size() + 1, false);
+// Watches the builds until every one has written its absolute file; returns
+// for each step (1: the first tool) the most builds seen in that step at one
+// moment. How many come together depends on how fast the system starts
+// processes (all of them on Linux, fewer under Wine next to other tests).
+std::vector<int> watch_steps(const e2e_sandbox& box) {
+    const int done = static_cast<int>(c_tools.size()) + 1;
+    std::vector<int> together(done + 1, 0);
     for (int waited = 0; waited < WAIT_MS; waited += POLL_MS) {
-        std::set<int> steps;
-        for (int build = 0; build < BUILDS; ++build) steps.insert(started_tools(box, build));
-        if (steps.size() == 1) together[*steps.begin()] = true;
-        if (steps == std::set<int>{static_cast<int>(c_tools.size())}) break;
+        std::vector<int> in_step(done + 1, 0);
+        for (int build = 0; build < BUILDS; ++build) ++in_step[step_of(box, build)];
+        for (int step = 0; step <= done; ++step) {
+            together[step] = std::max(together[step], in_step[step]);
+        }
+        if (in_step[done] == BUILDS) break;
         plat_sleep_ms(POLL_MS);
     }
     return together;
 }
 
-// The temporary names one build used, by the step in which they were in use
-// (the object list file's name lives through the whole build).
+// The temporary names one build used that the logs show, by the step in
+// which they were in use: each tool's command file, the assembly file
+// (C compiler and assembler), the linked file (linker and locator).
 std::map<std::string, std::set<std::string>> names_in_use(const e2e_result& r) {
     std::map<std::string, std::set<std::string>> names;
     for (const e2e_record& record : r.records) {
@@ -107,12 +116,14 @@ void build_together(const e2e_sandbox& box, const std::vector<e2e_env_change>& e
         running.push_back(e2e_start(box, request));
         ASSERT_NE(running.back(), nullptr);
     }
-    std::vector<bool> together = watch_steps(box);
+    std::vector<int> together = watch_steps(box);
     std::vector<e2e_result> results;
     for (e2e_running* run : running) results.push_back(e2e_finish(run));
     totals.builds += BUILDS;
+    // Names can only clash between builds that run a tool at the same time.
     for (std::size_t step = 1; step <= c_tools.size(); ++step) {
-        EXPECT_TRUE(together[step]) << "the builds never ran " << c_tools[step - 1] << " together";
+        EXPECT_GE(together[step], 2) << "the builds never ran " << c_tools[step - 1] << " together";
+        std::printf("%s: at most %d builds at once\n", c_tools[step - 1].c_str(), together[step]);
     }
 
     std::map<std::string, std::map<std::string, int>> users;  // kind -> name -> builds

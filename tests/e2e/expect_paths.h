@@ -1,5 +1,7 @@
 // How the control program writes paths into the words it gives the tools,
-// so that tests state their expectations the same way on every platform.
+// and everything else a test sees differently on POSIX and on Windows (line
+// ends in files, the name a child sees, how a child ends), so that tests
+// state their expectations the same way on every platform.
 //
 // Inside the program names are in the Windows form: a path it builds with
 // path_join (the tool path from VELKBIN, absolute names) has a backslash

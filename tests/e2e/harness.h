@@ -31,8 +31,8 @@
 // unset; then the request's changes are applied in order. The test program's
 // environment is restored after the run.
 //
-// How velk writes paths inside words (backslashes, the tool path) is told by
-// tests/e2e/expect_paths.h.
+// How velk writes paths inside words (backslashes, the tool path), and what
+// else differs between the platforms, is told by tests/e2e/expect_paths.h.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 // Input classification with the M16C target registered: options, controls,
 // extensions, object names, description files and the memory model.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,25 +105,23 @@ TEST_F(classify, default_model_is_s) {
 }
 
 TEST_F(classify, velkopt_comes_before_the_command_line) {
-    setenv("VELKOPT", "-o x.out", 1);
+    plat_setenv("VELKOPT", "-o x.out");
     run({"-o", "y.out", "a.c"});
-    unsetenv("VELKOPT");
+    plat_unsetenv("VELKOPT");
     EXPECT_EQ(text(eng.output_file), "x.out");
     EXPECT_EQ(text(eng.base_file), "x.out");
 }
 
 TEST_F(classify, template_information_counts_for_sources_and_objects) {
-    char pattern[] = "/tmp/velk_classify_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string scratch = pattern;
+    std::string scratch = test_scratch_dir();
     captured_run result = run_captured([&] {
-        if (chdir(scratch.c_str()) != 0) _exit(90);
+        if (plat_change_dir(scratch.c_str()) != 0) std::_Exit(90);
         for (const char* name : {"a.ti", "o.ti", "l.ti"}) std::fclose(std::fopen(name, "w"));
         run({"sub/a.cpp", "o.obj", "l.lib", "b.c"});
         std::exit(eng.ti_count);
     });
     EXPECT_EQ(result.status, 2);
-    std::system(("rm -rf " + scratch).c_str());
+    remove_tree(scratch.c_str());
 }
 
 TEST_F(classify, a_target_may_accept_what_no_rule_matches) {

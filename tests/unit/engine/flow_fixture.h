@@ -12,13 +12,14 @@
 #include "engine/arguments.h"
 #include "engine/engine.h"
 #include "engine/lists.h"
+#include "platform/capture.h"
 #include "target/m16c.h"
 
 class flow_engine : public ::testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("VELKOPT");
-        unsetenv("TMPDIR");
+        plat_unsetenv("VELKOPT");
+        plat_unsetenv("TMPDIR");
         eng = engine_state{};
         hooks = engine_hooks{};
         m16c_fptrap = 0;

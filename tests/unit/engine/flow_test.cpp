@@ -1,8 +1,6 @@
 // The main flow: the argument source, the one clean-up, the exits and the
 // order of engine_main's checks.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -48,14 +46,14 @@ TEST_F(flow_arguments, velkopt_words_come_first_split_at_any_blank) {
     };
     for (const auto& c : cases) {
         if (c.velkopt != nullptr) {
-            setenv("VELKOPT", c.velkopt, 1);
+            plat_setenv("VELKOPT", c.velkopt);
         } else {
-            unsetenv("VELKOPT");
+            plat_unsetenv("VELKOPT");
         }
         feed(c.command_line);
         EXPECT_EQ(drain(), c.expected) << (c.velkopt ? c.velkopt : "<unset>");
     }
-    unsetenv("VELKOPT");
+    plat_unsetenv("VELKOPT");
 }
 
 // A scratch directory with files the clean-up is to delete.
@@ -63,15 +61,11 @@ class flow_cleanup : public flow_engine {
 protected:
     void SetUp() override {
         flow_engine::SetUp();
-        char pattern[] = "/tmp/velk_flow_XXXXXX";
-        char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        scratch = made;
+        scratch = test_scratch_dir();
     }
 
     void TearDown() override {
-        std::string command = "rm -rf " + scratch;
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(remove_tree(scratch.c_str()), 0);
         flow_engine::TearDown();
     }
 
@@ -82,7 +76,7 @@ protected:
         return path;
     }
 
-    bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+    bool exists(const std::string& path) { return plat_entry_status(path.c_str()) != PLAT_MISSING; }
 
     std::string scratch;
 };
@@ -131,7 +125,7 @@ TEST_F(flow_cleanup, a_second_cleanup_does_nothing) {
 TEST_F(flow_cleanup, dry_run_deletes_nothing_but_the_instantiation_directory_goes) {
     std::string registered = file("linked.out");
     std::string inst_dir = scratch + "/Template.dir";
-    ASSERT_EQ(mkdir(inst_dir.c_str(), 0700), 0);
+    ASSERT_EQ(test_dir(inst_dir), 0);
     std::fclose(std::fopen((inst_dir + "/i.obj").c_str(), "w"));
     captured_run run = run_captured([&] {
         eng.dry_run = 1;
@@ -157,6 +151,8 @@ TEST(flow_exit, cleanup_before_any_list_was_made_is_harmless) {
 }
 
 TEST_F(flow_cleanup, an_interrupt_is_acted_on_at_the_next_safe_point) {
+    SKIP_ON_WINDOWS("the interrupt reaches a Windows program as a console event, "
+                    "which raise does not send");
     std::string registered = file("linked.out");
     captured_run run = run_captured([&] {
         dstring* name = dstring_new(registered.c_str());
@@ -164,7 +160,7 @@ TEST_F(flow_cleanup, an_interrupt_is_acted_on_at_the_next_safe_point) {
         dstring_free(name);
         engine_check_interrupt();  // nothing recorded yet: goes on
         std::printf("went on;");
-        if (plat_interrupt_setup() != 1) _exit(90);
+        if (plat_interrupt_setup() != 1) std::_Exit(90);
         std::raise(SIGINT);
         std::printf("recorded;");
         engine_check_interrupt();
@@ -178,7 +174,7 @@ TEST_F(flow_cleanup, an_interrupt_is_acted_on_at_the_next_safe_point) {
 // engine_main itself, with the program entry's registrations.
 captured_run run_main(std::vector<std::string> arguments, void (*adjust)()) {
     return run_captured([&] {
-        unsetenv("VELKOPT");
+        plat_unsetenv("VELKOPT");
         eng = engine_state{};
         hooks = engine_hooks{};
         m16c_register();

@@ -1,7 +1,6 @@
 // The header written in front of a template information file, through a
 // copy that is created afresh.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +18,13 @@ class ti_header : public flow_engine {
    protected:
     void SetUp() override {
         flow_engine::SetUp();
-        unsetenv("VELKBIN");
-        char pattern[] = "/tmp/velk-ti-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        plat_unsetenv("VELKBIN");
+        dir = test_scratch_dir();
+        ASSERT_EQ(plat_current_dir(previous, sizeof previous), 0);
+        ASSERT_EQ(plat_change_dir(dir.c_str()), 0);
     }
     void TearDown() override {
-        EXPECT_EQ(chdir(previous), 0);
+        EXPECT_EQ(plat_change_dir(previous), 0);
         remove_tree(dir.c_str());
         dstring_free(eng.tmp_ti_file);
         dstring_free(eng.inst_dir_path);

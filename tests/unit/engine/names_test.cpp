@@ -1,8 +1,6 @@
 // Derived and temporary names, trimmed environment values, the file-system
 // queries and the deletion of registered files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,22 +59,22 @@ TEST(join_dir, puts_one_backslash_between) {
 }
 
 TEST(env_value, trims_blanks_and_tabs_and_treats_empty_as_unset) {
-    unsetenv("VELK_TEST_VALUE");
+    plat_unsetenv("VELK_TEST_VALUE");
     EXPECT_EQ(env_value("VELK_TEST_VALUE"), nullptr);
-    setenv("VELK_TEST_VALUE", "", 1);
+    plat_setenv("VELK_TEST_VALUE", "");
     EXPECT_EQ(env_value("VELK_TEST_VALUE"), nullptr);
-    setenv("VELK_TEST_VALUE", " \t \t", 1);
+    plat_setenv("VELK_TEST_VALUE", " \t \t");
     EXPECT_EQ(env_value("VELK_TEST_VALUE"), nullptr);
-    setenv("VELK_TEST_VALUE", " \t-c  -v\t ", 1);
+    plat_setenv("VELK_TEST_VALUE", " \t-c  -v\t ");
     const char* first = env_value("VELK_TEST_VALUE");
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first, "-c  -v");
     // A newline is not trimmed; only blanks and tabs are.
-    setenv("VELK_TEST_VALUE", "\nx\n", 1);
+    plat_setenv("VELK_TEST_VALUE", "\nx\n");
     EXPECT_STREQ(env_value("VELK_TEST_VALUE"), "\nx\n");
     // An earlier text stays valid after the variable changed.
     EXPECT_STREQ(first, "-c  -v");
-    unsetenv("VELK_TEST_VALUE");
+    plat_unsetenv("VELK_TEST_VALUE");
 }
 
 // The stem after the directory: "cc" and six characters of the run's stamp.
@@ -87,34 +85,27 @@ void expect_temp_name(const std::string& name, const std::string& directory,
     EXPECT_EQ(name.substr(name.size() - extension.size()), extension) << name;
 }
 
-// A scratch directory under /tmp that the child process works in.
-std::string make_scratch_dir() {
-    char pattern[] = "/tmp/velk_names_XXXXXX";
-    char* made = mkdtemp(pattern);
-    return made != nullptr ? made : "";
-}
 
 void touch(const std::string& name) {
     std::FILE* file = std::fopen(name.c_str(), "w");
     if (file != nullptr) std::fclose(file);
 }
 
-bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+bool exists(const std::string& name) { return plat_entry_status(name.c_str()) != PLAT_MISSING; }
 
 // Temporary names made while a scratch directory is the current one.
 class temp_names : public flow_engine {
    protected:
     void SetUp() override {
         flow_engine::SetUp();
-        scratch = make_scratch_dir();
-        ASSERT_FALSE(scratch.empty());
-        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-        ASSERT_EQ(chdir(scratch.c_str()), 0);
+        scratch = test_scratch_dir();
+        ASSERT_EQ(plat_current_dir(previous, sizeof previous), 0);
+        ASSERT_EQ(plat_change_dir(scratch.c_str()), 0);
     }
     void TearDown() override {
-        EXPECT_EQ(chdir(previous), 0);
+        EXPECT_EQ(plat_change_dir(previous), 0);
         remove_tree(scratch.c_str());
-        unsetenv("TMPDIR");
+        plat_unsetenv("TMPDIR");
         flow_engine::TearDown();
     }
 
@@ -123,23 +114,23 @@ class temp_names : public flow_engine {
 };
 
 TEST_F(temp_names, tmpdir_is_used_without_doubling_its_separator) {
-    setenv("TMPDIR", "  /nonexistent/velk/  ", 1);
+    plat_setenv("TMPDIR", "  /nonexistent/velk/  ");
     // A directory that is missing takes no file; the name is still made.
     expect_temp_name(take(temp_file(".cmd")), "/nonexistent/velk/", ".cmd");
-    setenv("TMPDIR", "C:\\temp\\", 1);
+    plat_setenv("TMPDIR", "C:\\temp\\");
     expect_temp_name(take(temp_file(".cmd")), "C:\\temp\\", ".cmd");
-    setenv("TMPDIR", "/nonexistent/velk", 1);
+    plat_setenv("TMPDIR", "/nonexistent/velk");
     expect_temp_name(take(temp_file(".olf")), "/nonexistent/velk\\", ".olf");
-    setenv("TMPDIR", (scratch + "/").c_str(), 1);
+    plat_setenv("TMPDIR", (scratch + "/").c_str());
     std::string in_tmpdir = take(temp_file(".src"));
     expect_temp_name(in_tmpdir, scratch + "/", ".src");
     EXPECT_TRUE(exists(in_tmpdir));
 }
 
 TEST_F(temp_names, blank_or_unset_tmpdir_means_the_current_directory) {
-    setenv("TMPDIR", " \t ", 1);
+    plat_setenv("TMPDIR", " \t ");
     expect_temp_name(take(temp_file(nullptr)), "", ".tmp");
-    unsetenv("TMPDIR");
+    plat_unsetenv("TMPDIR");
     std::string first = take(temp_file(".ti"));
     std::string second = take(temp_file(".ti"));
     expect_temp_name(first, "", ".ti");
@@ -148,10 +139,10 @@ TEST_F(temp_names, blank_or_unset_tmpdir_means_the_current_directory) {
 
 TEST_F(temp_names, a_name_is_taken_by_creating_its_file_except_in_a_dry_run) {
     std::string reserved = take(temp_file(".src"));
-    struct stat st;
-    ASSERT_EQ(lstat(reserved.c_str(), &st), 0) << reserved;
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_size, 0);
+    ASSERT_EQ(plat_entry_status(reserved.c_str()), PLAT_REGULAR) << reserved;
+    std::FILE* file = plat_open_stream(reserved.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(capture_read_all(file), "");
 
     eng.dry_run = 1;
     std::string named = take(temp_file(".src"));
@@ -207,26 +198,23 @@ TEST_F(temp_names, registered_names_are_absolute_and_a_release_forgets_them) {
 class names_engine : public flow_engine {};
 
 TEST_F(names_engine, has_ti_file_looks_for_a_regular_file_in_the_current_directory) {
-    std::string scratch = make_scratch_dir();
-    ASSERT_FALSE(scratch.empty());
+    std::string scratch = test_scratch_dir();
     captured_run run = run_captured([&] {
-        if (chdir(scratch.c_str()) != 0) _exit(90);
+        if (plat_change_dir(scratch.c_str()) != 0) std::_Exit(90);
         touch("a.ti");
-        mkdir("b.ti", 0700);
+        plat_make_dir("b.ti");
         int result = has_ti_file("sub/dir/a.cpp") * 1 + has_ti_file("A.cpp") * 2 +
                      has_ti_file("b.c") * 4 + has_ti_file("c.obj") * 8;
-        _exit(result);
+        std::_Exit(result);
     });
-    // Only sub/dir/a.cpp: A.ti differs in case, b.ti is a directory, c.ti is missing.
-    EXPECT_EQ(run.status, 1);
-    std::remove((scratch + "/a.ti").c_str());
-    rmdir((scratch + "/b.ti").c_str());
-    rmdir(scratch.c_str());
+    // sub/dir/a.cpp; A.cpp only where a.ti is A.ti too: b.ti is a directory,
+    // c.ti is missing.
+    EXPECT_EQ(run.status, FILE_NAMES_IGNORE_CASE ? 1 + 2 : 1);
+    EXPECT_EQ(remove_tree(scratch.c_str()), 0);
 }
 
 TEST(file_queries, tell_files_from_directories) {
-    std::string scratch = make_scratch_dir();
-    ASSERT_FALSE(scratch.empty());
+    std::string scratch = test_scratch_dir();
     std::string file = scratch + "/f.txt";
     touch(file);
     EXPECT_EQ(is_file(file.c_str()), 1);
@@ -239,9 +227,9 @@ TEST(file_queries, tell_files_from_directories) {
     EXPECT_EQ(is_dir(sub.c_str()), 1);
     EXPECT_NE(make_dir(sub.c_str()), 0);
     EXPECT_NE(make_dir((scratch + "/no/such").c_str()), 0);
-    rmdir(sub.c_str());
-    std::remove(file.c_str());
-    rmdir(scratch.c_str());
+    EXPECT_EQ(plat_remove_dir(sub.c_str()), 0);
+    EXPECT_EQ(plat_delete_file(file.c_str()), 0);
+    EXPECT_EQ(plat_remove_dir(scratch.c_str()), 0);
 }
 
 TEST(file_queries, current_dir_is_full_path_of_nothing_without_its_backslash) {
@@ -257,8 +245,7 @@ TEST(file_queries, current_dir_is_full_path_of_nothing_without_its_backslash) {
 }
 
 TEST(delete_files, deletes_every_listed_file_and_passes_over_missing_ones) {
-    std::string scratch = make_scratch_dir();
-    ASSERT_FALSE(scratch.empty());
+    std::string scratch = test_scratch_dir();
     std::string b = scratch + "/b.tmp";
     touch(b);
     strlist* chain = strlist_new(4);
@@ -267,7 +254,7 @@ TEST(delete_files, deletes_every_listed_file_and_passes_over_missing_ones) {
     delete_files(chain);
     EXPECT_FALSE(exists(b));
     delete_files(nullptr);
-    rmdir(scratch.c_str());
+    EXPECT_EQ(plat_remove_dir(scratch.c_str()), 0);
 }
 
 }  // namespace

@@ -213,4 +213,23 @@ TEST_F(OptionsTest, DuplicateCheckFollowsTheList) {
     EXPECT_EQ(texts(eng.recompile_opts), (words{"-DZ"}));
 }
 
+// Thousands of options, each given twice, and a value option repeated: the
+// record keeps each once, in first-seen order, as its index grows many
+// times over.
+TEST_F(OptionsTest, DuplicateCheckHoldsForThousandsOfOptions) {
+    words args, wanted;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3000; ++i) args.push_back("-DM" + std::to_string(i));
+    }
+    for (int i = 0; i < 3000; ++i) wanted.push_back("-DM" + std::to_string(i));
+    // A repeat with the same value is dropped, one with another value kept.
+    args.insert(args.begin() + 10, {"--define_macro", "A"});
+    args.insert(args.end() - 20, {"--define_macro", "A"});
+    args.insert(args.end() - 10, {"--define_macro", "B"});
+    wanted.insert(wanted.begin() + 10, {"--define_macro", "A"});
+    wanted.insert(wanted.end(), {"--define_macro", "B"});
+    feed(args);
+    EXPECT_EQ(texts(eng.recompile_opts), wanted);
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 // writer (one word a line for the C compiler, blank-separated for the
 // others) and with the engine's own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +21,7 @@ class cmdfile_word : public flow_engine {
    protected:
     void SetUp() override {
         flow_engine::SetUp();
-        char pattern[] = "/tmp/velk-cmdword-XXXXXX";
-        int fd = mkstemp(pattern);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        file = pattern;
+        file = test_scratch_dir() + "/words.cmd";
         // The tools' reader has no filter of the control program's.
         argfile_set_filter(nullptr);
     }

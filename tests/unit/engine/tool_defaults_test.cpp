@@ -2,7 +2,6 @@
 // the engine: the built-in builder's words by tool type, the default
 // command-file option and writer, and a tool that takes no command file.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "engine/tool.h"
 #include "flow_capture.h"
 #include "flow_fixture.h"
+#include "platform/capture.h"
 #include "platform/platform.h"
 #include "support/path.h"
 
@@ -21,7 +21,7 @@ class tool_defaults : public flow_engine {
    protected:
     void SetUp() override {
         flow_engine::SetUp();
-        unsetenv("VELKBIN");
+        plat_unsetenv("VELKBIN");
         // The engine's own builder, command-file option and writer.
         hooks.cc_cmdline_func = nullptr;
         hooks.cc_cmdfile_opt_func = nullptr;
@@ -104,36 +104,23 @@ TEST_F(tool_defaults, target_places_the_auxiliary_file) {
     EXPECT_EQ(run.out, "+ t -o a.obj aux=a.map,in=a.src\n");
 }
 
-// A tool directory with one program, "t", that copies what it received into
-// files beside itself and exits with the status in T_STATUS.
+// A tool directory with one program, "t" (tests/unit/engine/tool), that
+// copies what it received into files beside itself and exits with the
+// status in T_STATUS.
 class tool_runs : public tool_defaults {
    protected:
     void SetUp() override {
         tool_defaults::SetUp();
-        char pattern[] = "/tmp/velk-tool-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        std::FILE* script = std::fopen((dir + "/t").c_str(), "w");
-        ASSERT_NE(script, nullptr);
-        std::fputs(
-            "#!/bin/sh\n"
-            "here=$(dirname \"$0\")\n"
-            "printf '%s\\n' \"$@\" > \"$here/args.txt\"\n"
-            // The name comes in the engine's form, with backslashes.
-            "if [ \"$1\" = -f ]; then cp \"$(printf %s \"$2\" | tr '\\\\' /)\" "
-            "\"$here/cmdfile.txt\"; fi\n"
-            "exit ${T_STATUS:-0}\n",
-            script);
-        std::fclose(script);
-        chmod((dir + "/t").c_str(), 0755);
-        setenv("VELKBIN", dir.c_str(), 1);
-        setenv("TMPDIR", dir.c_str(), 1);
+        dir = test_scratch_dir();
+        ASSERT_EQ(plat_copy_file(VELK_RECORDING_TOOL, (dir + "/" + program).c_str()), 0);
+        plat_setenv("VELKBIN", dir.c_str());
+        plat_setenv("TMPDIR", dir.c_str());
     }
 
     void TearDown() override {
-        unsetenv("VELKBIN");
-        unsetenv("T_STATUS");
-        remove_tree(dir.c_str());
+        plat_unsetenv("VELKBIN");
+        plat_unsetenv("T_STATUS");
+        if (!dir.empty()) remove_tree(dir.c_str());
         tool_defaults::TearDown();
     }
 
@@ -150,7 +137,7 @@ class tool_runs : public tool_defaults {
         plat_listing* listing = plat_listing_open((dir + "/*.*").c_str(), &entry);
         for (; entry != nullptr; entry = plat_listing_next(listing)) {
             std::string each = entry;
-            if (each != "." && each != ".." && each != "t" && each != "args.txt" &&
+            if (each != "." && each != ".." && each != program && each != "args.txt" &&
                 each != "cmdfile.txt") {
                 names.push_back(each);
             }
@@ -161,11 +148,12 @@ class tool_runs : public tool_defaults {
 
     const std::vector<std::string> words = {"plain", "has blank", "\"quoted already\"",
                                             "tab\there"};
+    const std::string program = std::string("t") + plat_exe_suffix();
     std::string dir;
 };
 
 TEST_F(tool_runs, default_command_file_holds_one_word_a_line) {
-    setenv("T_STATUS", "7", 1);
+    plat_setenv("T_STATUS", "7");
     int status = run_request(TOOL_ASM, words, "in.src", "out.obj", nullptr);
     EXPECT_EQ(status, 7);
     EXPECT_EQ(read("cmdfile.txt"),

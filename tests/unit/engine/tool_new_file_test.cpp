@@ -3,10 +3,10 @@
 #include "engine/tool_new_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "flow_capture.h"
@@ -19,9 +19,7 @@ class new_file : public flow_engine {
    protected:
     void SetUp() override {
         flow_engine::SetUp();
-        char pattern[] = "/tmp/velk-newfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = test_scratch_dir();
     }
     void TearDown() override {
         remove_tree(dir.c_str());
@@ -55,14 +53,18 @@ TEST_F(new_file, takes_a_free_name_and_refuses_a_taken_one) {
 }
 
 TEST_F(new_file, never_follows_a_planted_link) {
-    ASSERT_EQ(symlink((dir + "/target").c_str(), (dir + "/dangling.cmd").c_str()), 0);
+    SKIP_ON_WINDOWS("Wine reports a symbolic link made and makes none");
+    std::error_code made;
+    std::filesystem::create_symlink(dir + "/target", dir + "/dangling.cmd", made);
+    ASSERT_FALSE(made) << made.message();
     EXPECT_FALSE(opens("dangling.cmd"));
     EXPECT_EQ(read("target"), "<missing>");
 
     std::FILE* victim = std::fopen((dir + "/victim").c_str(), "w");
     std::fputs("victim\n", victim);
     std::fclose(victim);
-    ASSERT_EQ(symlink((dir + "/victim").c_str(), (dir + "/link.cmd").c_str()), 0);
+    std::filesystem::create_symlink(dir + "/victim", dir + "/link.cmd", made);
+    ASSERT_FALSE(made) << made.message();
     EXPECT_FALSE(opens("link.cmd"));
     EXPECT_EQ(read("victim"), "victim\n");
 }
