@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake --workflow --preset default
-MEMCHECK_BUILD=build/default bash scripts/memcheck.sh
+MEMCHECK_BUILD="$PWD/build/default" bash scripts/memcheck.sh
 cmake --workflow --preset asan
 cmake --workflow --preset clang
 bash scripts/fuzz.sh
