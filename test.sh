@@ -2,7 +2,7 @@
 # Runs every test: the normal build (and a valgrind memory check of real
 # builds with it), the sanitizer build, a clang build, the fuzz targets'
 # corpus and regression replay (and timed fuzzing when FUZZ_SECONDS is set),
-# and the 32-bit Windows build under Wine.
+# the benchmark programs' build, and the 32-bit Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
@@ -10,5 +10,8 @@ cmake --workflow --preset default
 MEMCHECK_BUILD="$PWD/build/default" bash scripts/memcheck.sh
 cmake --workflow --preset asan
 cmake --workflow --preset clang
+# The benchmarks are not run here (bench/run.sh does), but they must build.
+cmake --preset bench
+cmake --build --preset bench
 bash scripts/fuzz.sh
 bash scripts/test-win32.sh

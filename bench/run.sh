@@ -30,7 +30,7 @@ cd "$(dirname "$0")/.."
 top=$PWD
 rounds=${1:-5}
 
-bash scripts/install-deps.sh hyperfine
+bash scripts/install-deps.sh
 build=${VELK_BENCH_BUILD:-$top/build/bench}
 cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" --target velk fast_tool fast_tool_record direct_spawn maxrss spawn_bench
@@ -78,8 +78,11 @@ measure() {
             order+=($(((k + round) % count)))
             given+=("${commands[${order[k]}]}")
         done
+        # hyperfine's warnings about outliers go to a log: the rounds are
+        # there to deal with them.
         taskset -c "$cpu" hyperfine -N --style none --warmup 2 --runs "$runs" \
-            --export-csv "$work/round.csv" "${given[@]}" >/dev/null
+            --export-csv "$work/round.csv" "${given[@]}" >/dev/null 2>>"$work/hyperfine.log" ||
+            { echo "bench: hyperfine failed on $label, see $work/hyperfine.log" >&2; exit 1; }
         awk -F, -v label="$label" -v round="$round" -v order="${order[*]}" '
             BEGIN { split(order, index_of, " ") }
             NR > 1 { print label, round, index_of[NR - 1], $4 }' "$work/round.csv" >>"$results"

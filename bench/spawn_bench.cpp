@@ -75,10 +75,13 @@ void BM_posix_spawn(benchmark::State& state) {
     }
 }
 
-void BM_vfork_exec(benchmark::State& state) {
+// vfork or fork, then execve. The call stays direct in this frame, which
+// the child never leaves: vfork must not be called through a pointer.
+template <bool use_vfork>
+void fork_and_exec(benchmark::State& state) {
     tool_run& run = the_run();
     for (auto _ : state) {
-        pid_t child = vfork();
+        pid_t child = use_vfork ? vfork() : fork();
         if (child == 0) {
             execve(run.argv[0], run.argv, environ);
             _exit(127);
@@ -89,19 +92,8 @@ void BM_vfork_exec(benchmark::State& state) {
     }
 }
 
-void BM_fork_exec(benchmark::State& state) {
-    tool_run& run = the_run();
-    for (auto _ : state) {
-        pid_t child = fork();
-        if (child == 0) {
-            execve(run.argv[0], run.argv, environ);
-            _exit(127);
-        }
-        int status = -1;
-        if (child > 0) waitpid(child, &status, 0);
-        check(state, child, status);
-    }
-}
+void BM_vfork_exec(benchmark::State& state) { fork_and_exec<true>(state); }
+void BM_fork_exec(benchmark::State& state) { fork_and_exec<false>(state); }
 
 void BM_plat_run(benchmark::State& state) {
     tool_run& run = the_run();

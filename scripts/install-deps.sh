@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14 (fuzz
-# targets); valgrind: the memory check (scripts/memcheck.sh).
+# targets); valgrind: the memory check (scripts/memcheck.sh); hyperfine: the
+# whole-driver benchmarks (bench/run.sh).
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-          binutils valgrind)
+          binutils valgrind hyperfine)
 missing=()
 for package in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \

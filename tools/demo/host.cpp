@@ -20,9 +20,19 @@ void show_command(const demo_run& run, const std::vector<std::string>& command,
                   const std::string& output_file) {
     const char* verbose = plat_getenv("VELK_DEMO_VERBOSE");
     if (verbose == nullptr || *verbose == '\0') return;
-    std::string line = "  " + run.tool + " ->";
-    for (const std::string& word : command) line += " " + shown_word(word);
-    if (!output_file.empty()) line += " > " + shown_word(output_file);
+    // Appended piece by piece: gcc 12 at -O3 warns falsely about the
+    // temporaries of "literal" + string.
+    std::string line = "  ";
+    line += run.tool;
+    line += " ->";
+    for (const std::string& word : command) {
+        line += ' ';
+        line += shown_word(word);
+    }
+    if (!output_file.empty()) {
+        line += " > ";
+        line += shown_word(output_file);
+    }
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
