@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-struct plat_capture_spec {
+struct plat_capture_request {
     const char* program;   // the program file, with its directory (no search)
     char* const* argv;     // argv[0] is the name the program sees; ends with null
     const char* input;     // standard input from this file; null: empty input
@@ -29,7 +29,7 @@ struct plat_capture;
 // Starts the program; null when it cannot be started (files that cannot be
 // opened included). The interrupt reaches the program with its default
 // disposition, whatever ours is.
-plat_capture* plat_capture_start(const plat_capture_spec* spec);
+plat_capture* plat_capture_start(const plat_capture_request* request);
 
 // Whether the program has ended: 1 with *status filled in, 0 while it runs.
 int plat_capture_poll(plat_capture* child, plat_capture_status* status);

@@ -40,22 +40,23 @@ plat_capture_status status_of(int raw) {
 
 // The redirections and the working directory; false when one cannot be
 // recorded.
-bool add_file_actions(posix_spawn_file_actions_t* actions, const plat_capture_spec* spec) {
+bool add_file_actions(posix_spawn_file_actions_t* actions, const plat_capture_request* request) {
     // The names are copied by the calls, so the temporaries may go.
-    std::string input = spec->input != nullptr ? native_name(spec->input) : "/dev/null";
+    std::string input = request->input != nullptr ? native_name(request->input) : "/dev/null";
     if (posix_spawn_file_actions_addopen(actions, 0, input.c_str(), O_RDONLY, 0) != 0) return false;
-    if (spec->output != nullptr &&
-        posix_spawn_file_actions_addopen(actions, 1, native_name(spec->output).c_str(),
+    if (request->output != nullptr &&
+        posix_spawn_file_actions_addopen(actions, 1, native_name(request->output).c_str(),
                                          OUTPUT_FLAGS, 0666) != 0) {
         return false;
     }
-    if (spec->error != nullptr &&
-        posix_spawn_file_actions_addopen(actions, 2, native_name(spec->error).c_str(), OUTPUT_FLAGS,
-                                         0666) != 0) {
+    if (request->error != nullptr &&
+        posix_spawn_file_actions_addopen(actions, 2, native_name(request->error).c_str(),
+                                         OUTPUT_FLAGS, 0666) != 0) {
         return false;
     }
-    return spec->work_dir == nullptr ||
-           posix_spawn_file_actions_addchdir_np(actions, native_name(spec->work_dir).c_str()) == 0;
+    return request->work_dir == nullptr ||
+           posix_spawn_file_actions_addchdir_np(actions, native_name(request->work_dir).c_str()) ==
+               0;
 }
 
 // The child starts with nothing blocked and the interrupt at its default, so
@@ -72,7 +73,7 @@ void set_signal_attributes(posix_spawnattr_t* attributes) {
 
 }  // namespace
 
-plat_capture* plat_capture_start(const plat_capture_spec* spec) {
+plat_capture* plat_capture_start(const plat_capture_request* request) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -80,9 +81,9 @@ plat_capture* plat_capture_start(const plat_capture_spec* spec) {
     set_signal_attributes(&attributes);
 
     pid_t pid = 0;
-    bool started = add_file_actions(&actions, spec) &&
-                   posix_spawn(&pid, native_name(spec->program).c_str(), &actions, &attributes,
-                               spec->argv, environ) == 0;
+    bool started = add_file_actions(&actions, request) &&
+                   posix_spawn(&pid, native_name(request->program).c_str(), &actions, &attributes,
+                               request->argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (!started) return nullptr;

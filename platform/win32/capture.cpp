@@ -45,26 +45,26 @@ void close_opened(HANDLE handle, const char* name, bool output) {
 
 }  // namespace
 
-plat_capture* plat_capture_start(const plat_capture_spec* spec) {
+plat_capture* plat_capture_start(const plat_capture_request* request) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = stream_for_child(spec->input, false, STD_INPUT_HANDLE);
-    startup.hStdOutput = stream_for_child(spec->output, true, STD_OUTPUT_HANDLE);
-    startup.hStdError = stream_for_child(spec->error, true, STD_ERROR_HANDLE);
+    startup.hStdInput = stream_for_child(request->input, false, STD_INPUT_HANDLE);
+    startup.hStdOutput = stream_for_child(request->output, true, STD_OUTPUT_HANDLE);
+    startup.hStdError = stream_for_child(request->error, true, STD_ERROR_HANDLE);
     bool opened = startup.hStdInput != INVALID_HANDLE_VALUE &&
                   startup.hStdOutput != INVALID_HANDLE_VALUE &&
                   startup.hStdError != INVALID_HANDLE_VALUE;
 
     // A child inherits whether Ctrl+C is disabled; it gets the default.
     SetConsoleCtrlHandler(nullptr, FALSE);
-    std::string line = plat_command_line(spec->argv);
+    std::string line = plat_command_line(request->argv);
     PROCESS_INFORMATION child = {};
-    bool started = opened && CreateProcessA(spec->program, line.data(), nullptr, nullptr, TRUE, 0,
-                                            nullptr, spec->work_dir, &startup, &child);
-    close_opened(startup.hStdInput, spec->input, false);
-    close_opened(startup.hStdOutput, spec->output, true);
-    close_opened(startup.hStdError, spec->error, true);
+    bool started = opened && CreateProcessA(request->program, line.data(), nullptr, nullptr, TRUE,
+                                            0, nullptr, request->work_dir, &startup, &child);
+    close_opened(startup.hStdInput, request->input, false);
+    close_opened(startup.hStdOutput, request->output, true);
+    close_opened(startup.hStdError, request->error, true);
     if (!started) return nullptr;
     CloseHandle(child.hThread);
 

@@ -78,7 +78,8 @@ bool interrupt_when_started(const e2e_sandbox& box, const std::string& log_file,
         if (plat_capture_poll(child, &status)) return false;
         std::string log = e2e_read_file(box, log_file);
         int seen = 0;
-        for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        for (std::size_t at = log.find(mark); at != std::string::npos;
+             at = log.find(mark, at + 1)) {
             ++seen;
         }
         if (seen >= run) {
@@ -144,15 +145,15 @@ e2e_running* e2e_start(const e2e_sandbox& box, const e2e_request& request) {
     if (!request.input.empty()) e2e_write_file(box, input_file, request.input);
     plat_delete_file(run->log_file.c_str());
 
-    plat_capture_spec spec = {program.c_str(),
-                              argv.data(),
-                              request.input.empty() ? nullptr : input_file.c_str(),
-                              run->output_file.c_str(),
-                              run->error_file.c_str(),
-                              box.work_dir.c_str()};
+    plat_capture_request child_request = {program.c_str(),
+                                          argv.data(),
+                                          request.input.empty() ? nullptr : input_file.c_str(),
+                                          run->output_file.c_str(),
+                                          run->error_file.c_str(),
+                                          box.work_dir.c_str()};
     // The child takes its environment at the start; ours is restored at once.
     std::vector<saved_variable> saved = apply_run_env(box, run->log_file, request);
-    run->child = plat_capture_start(&spec);
+    run->child = plat_capture_start(&child_request);
     restore_env(saved);
     if (run->child == nullptr) {
         delete run;

@@ -69,13 +69,13 @@ int demo_host_run(const demo_run& run, const std::vector<std::string>& command,
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    plat_capture_spec spec = {};
-    spec.program = program.c_str();
-    spec.argv = argv.data();
-    spec.output = output_file.empty() ? nullptr : output_file.c_str();
+    plat_capture_request request = {};
+    request.program = program.c_str();
+    request.argv = argv.data();
+    request.output = output_file.empty() ? nullptr : output_file.c_str();
     std::fflush(stdout);
     std::fflush(stderr);
-    plat_capture* child = plat_capture_start(&spec);
+    plat_capture* child = plat_capture_start(&request);
     if (child == nullptr) {
         return demo_fail(run,
                          "cannot start " + program +
