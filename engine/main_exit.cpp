@@ -13,7 +13,8 @@ namespace {
 
 void remove_names(const strlist* names) {
     for (uint32_t i = 0; i < strlist_count(names); ++i) {
-        if (char* name = dstring_text(static_cast<dstring*>(strlist_get(names, i)))) remove_file(name);
+        if (char* name = dstring_text(static_cast<dstring*>(strlist_get(names, i))))
+            remove_file(name);
     }
 }
 
@@ -27,7 +28,9 @@ engine_exit_hook exit_hook = nullptr;
 
 }  // namespace
 
-void set_engine_exit_hook(engine_exit_hook hook) { exit_hook = hook; }
+void set_engine_exit_hook(engine_exit_hook hook) {
+    exit_hook = hook;
+}
 
 void engine_cleanup() {
     static bool done = false;
@@ -52,11 +55,17 @@ void engine_cleanup() {
         // A run cut short while compiling instantiations is still inside the
         // instantiation directory, and Windows removes no directory that is
         // some process's current one: go back to where the run started.
+        bool at_start = false;
         if (char* start = full_path("")) {
-            plat_change_dir(start);
+            at_start = plat_change_dir(start) == 0;
             std::free(start);
         }
-        remove_tree(dstring_text(eng.inst_dir_path));
+        // Back where the run started, the directory's name as given names it
+        // too, and stays short where the absolute path is too long to list.
+        if (remove_tree(dstring_text(eng.inst_dir_path)) != 0 && at_start &&
+            eng.inst_dir != nullptr) {
+            remove_tree(dstring_text(eng.inst_dir));
+        }
     }
 
     engine_release_lists();

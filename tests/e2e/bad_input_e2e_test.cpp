@@ -158,13 +158,9 @@ std::string work_dir_beyond_full_path(e2e_sandbox* box) {
 }
 
 std::string work_dir_beyond_walker(e2e_sandbox* box) {
-    std::string skip = deep_work_dir(box, 1030);
-    if (!skip.empty()) return skip;
-    // A directory this deep cannot be listed with the 1024-character path
-    // of the directory walker, so the instantiation directory made in it
-    // stays behind (support/remove_tree.cpp over support/dir_walker.cpp).
-    return "known fault: remove_tree cannot remove a directory whose path exceeds the "
-           "walker's 1024 characters";
+    // The instantiation directory's absolute path is then too long for the
+    // directory walker; the clean-up must still remove it.
+    return deep_work_dir(box, 1030);
 }
 
 // A chain of command files n0.cmd .. n<count-1>.cmd, the last holding the

@@ -1,7 +1,9 @@
 // The sandbox of a test: its directories, the files in them, their listing.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 #include "platform/capture.h"
 #include "platform/platform.h"
@@ -122,7 +124,12 @@ bool e2e_sandbox_make(e2e_sandbox* box, const std::string& label) {
 }
 
 void e2e_sandbox_remove(e2e_sandbox* box) {
-    if (!box->root.empty()) remove_tree(box->root.c_str());
+    // Some tests work in directories deeper than the product's directory
+    // walker can list; the standard library removes those as well.
+    if (!box->root.empty() && remove_tree(box->root.c_str()) != 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(box->root, ignored);
+    }
     *box = e2e_sandbox{};
 }
 
