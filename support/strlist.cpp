@@ -1,9 +1,12 @@
-// strlist slots: growth, storing, inserting and removing. The slot array is
-// a block of the memory manager released with capacity * pointer size.
+// strlist: growth, storing, inserting and removing slots, copying,
+// searching, sorting and releasing the elements. The slot array is a block
+// of the memory manager released with capacity * pointer size.
 #include "support/strlist.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "support/dstring.h"
 #include "support/mmi.h"
 
 namespace {
@@ -123,4 +126,152 @@ int strlist_clear(strlist* list) {
     for (uint32_t i = 0; i < list->count; ++i) list->slots[i] = nullptr;
     list->count = 0;
     return 0;
+}
+
+// Copying one list into another, as it is or without its null slots,
+// optionally transforming each element on the way.
+int strlist_copy(strlist* dst, const strlist* src, strlist_transform_fn transform) {
+    if (!dst) return -1;
+    if (dst == src) {
+        // Clearing first would lose the source: transform in place instead.
+        if (transform)
+            for (uint32_t i = 0; i < dst->count; ++i) dst->slots[i] = transform(dst->slots[i]);
+        return 0;
+    }
+    strlist_clear(dst);
+    if (!src || src->capacity == 0) return 0;
+    if (dst->capacity < src->capacity && strlist_set_capacity(dst, src->capacity) != 0) return -1;
+    if (transform)
+        for (uint32_t i = 0; i < src->count; ++i) dst->slots[i] = transform(src->slots[i]);
+    else
+        std::memcpy(dst->slots, src->slots, src->capacity * sizeof(void*));
+    dst->count = src->count;
+    return 0;
+}
+
+int strlist_copy_compact(strlist* dst, const strlist* src, strlist_transform_fn transform) {
+    if (!dst) return -1;
+    uint32_t kept = 0;
+    if (dst == src) {
+        // Moving the non-null elements down in place keeps the source.
+        for (uint32_t i = 0; i < dst->count; ++i)
+            if (void* element = dst->slots[i]) dst->slots[kept++] = transform ? transform(element) : element;
+        for (uint32_t i = kept; i < dst->count; ++i) dst->slots[i] = nullptr;
+        dst->count = kept;
+        return 0;
+    }
+    strlist_clear(dst);
+    if (!src) return 0;
+    uint32_t present = 0;
+    for (uint32_t i = 0; i < src->count; ++i) present += src->slots[i] != nullptr;
+    if (present > INT32_MAX || strlist_grow(dst, static_cast<int>(present)) != 0) return -1;
+    for (uint32_t i = 0; i < src->count; ++i)
+        if (void* element = src->slots[i]) dst->slots[kept++] = transform ? transform(element) : element;
+    dst->count = kept;
+    return 0;
+}
+
+// Release function for lists whose elements are dstrings.
+void strlist_release_dstring(void* element) { dstring_free(static_cast<dstring*>(element)); }
+
+// Looking through a list: by pointer, by key, and visiting every element.
+int strlist_index_of(const strlist* list, const void* element) {
+    if (!list) return -1;
+    for (uint32_t i = list->count; i-- > 0;)
+        if (list->slots[i] == element) return static_cast<int>(i);
+    return -1;
+}
+
+int strlist_find(const strlist* list, const void* key, strlist_match_fn compare) {
+    if (!list || !compare) return -1;
+    // From the end: the highest matching index wins.
+    for (uint32_t i = list->count; i-- > 0;)
+        if (compare(list->slots[i], key) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+void strlist_for_each(const strlist* list, strlist_visit_fn visit) {
+    if (!list || !visit) return;
+    uint32_t count = list->count;
+    // The visit may change the list; slots are read afresh each time.
+    for (uint32_t i = 0; i < count; ++i) visit(strlist_get(list, i));
+}
+
+// Sorting the elements of a list: an exchange sort for short lists, the
+// quicksort over the slot array for longer ones.
+namespace {
+
+constexpr uint32_t QUICKSORT_FROM = 15;
+
+// array_sort hands over pointers to slots; the list's comparison takes the
+// elements. The comparison of the sort in progress is kept here (saved and
+// restored, so a comparison may itself sort a list).
+strlist_compare_fn element_compare = nullptr;
+
+int compare_slots(const void* a, const void* b) {
+    return element_compare(*static_cast<void* const*>(a), *static_cast<void* const*>(b));
+}
+
+void exchange_sort(void** slots, uint32_t count, strlist_compare_fn compare) {
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t j = i + 1; j < count; ++j)
+            if (compare(slots[i], slots[j]) > 0) {
+                void* kept = slots[i];
+                slots[i] = slots[j];
+                slots[j] = kept;
+            }
+}
+
+}  // namespace
+
+void strlist_sort(strlist* list, strlist_compare_fn compare) {
+    if (!list || !compare || list->count < 2) return;
+    if (list->count < QUICKSORT_FROM) {
+        exchange_sort(list->slots, list->count, compare);
+        return;
+    }
+    strlist_compare_fn outer = element_compare;
+    element_compare = compare;
+    array_sort(list->slots, list->count, sizeof(void*), compare_slots);
+    element_compare = outer;
+}
+
+// In-place quicksort of an array of fixed-size elements, the middle element
+// serving as the pivot.
+namespace {
+
+void swap_bytes(unsigned char* a, unsigned char* b, std::size_t size) {
+    if (a == b) return;
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned char kept = a[i];
+        a[i] = b[i];
+        b[i] = kept;
+    }
+}
+
+}  // namespace
+
+void array_sort(void* base, uint32_t n, std::size_t element_size, array_compare_fn compare) {
+    auto* first = static_cast<unsigned char*>(base);
+    while (n > 1) {
+        auto at = [&](uint32_t i) { return first + i * element_size; };
+        swap_bytes(first, at(n / 2), element_size);
+        uint32_t last = 0;
+        for (uint32_t i = 1; i < n; ++i)
+            if (compare(at(i), first) < 0) swap_bytes(at(++last), at(i), element_size);
+        swap_bytes(first, at(last), element_size);
+        // The two parts are independent, so sorting the smaller one by
+        // recursion and the larger one in this loop gives the same result
+        // while bounding the stack depth by log n.
+        uint32_t below = last;
+        uint32_t above = n - last - 1;
+        if (below <= above) {
+            array_sort(first, below, element_size, compare);
+            first = at(last + 1);
+            n = above;
+        } else {
+            array_sort(at(last + 1), above, element_size, compare);
+            n = below;
+        }
+    }
 }

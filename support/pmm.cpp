@@ -1,5 +1,5 @@
-// Pools of fixed-size units: creating and destroying pools and blocks, and
-// the rare paths of taking and giving back units.
+// Pools of fixed-size units: creating and destroying pools and blocks, the
+// rare paths of taking and giving back units, and the pools' statistics.
 #include "support/pmm.h"
 
 #include <cstdlib>
@@ -103,4 +103,32 @@ int pmm_destroy(pmm_pool* pool) {
     while (pool->blocks) pmm_release_block(pool, nullptr, pool->blocks);
     std::free(pool);
     return 0;
+}
+
+// Statistics of a pool: the summary line, and with the verbose flag the unit
+// size, the overflow count and every block.
+void pmm_stats(const pmm_pool* pool, FILE* out, int verbose) {
+    if (!out) out = stdout;
+    if (!pool) {
+        std::fputs("PMM_NO_POOL\n", out);
+        return;
+    }
+    if (verbose) {
+        std::fprintf(out, "alloc_size: %ld\n", static_cast<long>(pool->unit_words));
+        std::fprintf(out, "oflow     : %ld\n", static_cast<long>(pool->overflow));
+        if (!pool->blocks) std::fputs("block     : NULL\n", out);
+    }
+    long units = 0;
+    long blocks = 0;
+    for (const pmm_block* block = pool->blocks; block; block = block->next) {
+        units += block->in_use / pool->unit_words;
+        ++blocks;
+        if (!verbose) continue;
+        std::fprintf(out, "block     : del_empty  %d\n", (block->flags & PMM_RELEASE_EMPTY) != 0);
+        std::fprintf(out, "            fixed_size %d\n", (block->flags & PMM_FIXED_SIZE) != 0);
+        std::fprintf(out, "            units      %ld\n", static_cast<long>(block->words));
+        std::fprintf(out, "            allocated  %ld\n", static_cast<long>(block->in_use));
+        std::fprintf(out, "            free       %ld\n", static_cast<long>(block->free_index));
+    }
+    std::fprintf(out, "Allocated %5ld (in %ld blocks)\n", units, blocks);
 }
