@@ -19,7 +19,7 @@ command -v valgrind >/dev/null || { echo "memcheck.sh: valgrind is not installed
 build=${MEMCHECK_BUILD:-}
 if [ -z "$build" ]; then
     build="$root/build/memcheck"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_BUILD_TESTS=OFF >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
     ninja -C "$build" velk velk_standin
 fi
 velk="$build/target/velk"

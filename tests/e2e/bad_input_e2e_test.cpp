@@ -163,19 +163,26 @@ std::string work_dir_beyond_walker(e2e_sandbox* box) {
     return deep_work_dir(box, 1030);
 }
 
+// n<i>.cmd. Appended in place: g++ 12 at -O3 takes "n" + std::to_string(...)
+// for an overlapping copy and warns (-Wrestrict).
+std::string nested_name(int i) {
+    return std::string("n").append(std::to_string(i)).append(".cmd");
+}
+
 // A chain of command files n0.cmd .. n<count-1>.cmd, the last holding the
 // words, and a source.
 std::vector<file_spec> nested_files(int count, const std::string& words) {
     std::vector<file_spec> files = {{"a.c", a_c}};
     for (int i = 0; i < count; ++i) {
-        std::string next = i + 1 < count ? "-f n" + std::to_string(i + 1) + ".cmd\n" : words;
-        files.push_back({"n" + std::to_string(i) + ".cmd", next});
+        std::string next =
+            i + 1 < count ? std::string("-f ").append(nested_name(i + 1)).append("\n") : words;
+        files.push_back({nested_name(i), next});
     }
     return files;
 }
 
 words with_nested(int count, words left) {
-    for (int i = 0; i < count; ++i) left.push_back("n" + std::to_string(i) + ".cmd");
+    for (int i = 0; i < count; ++i) left.push_back(nested_name(i));
     std::sort(left.begin(), left.end());
     return left;
 }

@@ -24,8 +24,14 @@ const words c_tools = {"balk", "tursk", "jorsk", "wirk"};
 // the names made for that step are in use by several builds at once.
 const char* const step_sleep = "*=400";
 
+// p<build><extension>. Appended in place: g++ 12 at -O3 takes "p" +
+// std::to_string(...) for an overlapping copy and warns (-Wrestrict).
+std::string file_of(int build, const char* extension) {
+    return std::string("p").append(std::to_string(build)).append(extension);
+}
+
 std::string source_of(int build) {
-    return "p" + std::to_string(build) + ".c";
+    return file_of(build, ".c");
 }
 
 std::string log_of(const e2e_sandbox& box, int build) {
@@ -55,7 +61,7 @@ int step_of(const e2e_sandbox& box, int build) {
          at = log.find("record\n", at + 1)) {
         ++count;
     }
-    bool done = e2e_file_exists(box, "p" + std::to_string(build) + ".abs");
+    bool done = e2e_file_exists(box, file_of(build, ".abs"));
     return count == static_cast<int>(c_tools.size()) && done ? count + 1 : count;
 }
 

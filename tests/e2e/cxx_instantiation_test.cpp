@@ -64,7 +64,9 @@ TEST_F(CxxInstantiation, header_records_how_to_compile_the_source_again) {
     // A directory with a blank is quoted wherever the header names it.
     e2e_result named = e2e_velk(box, {"--instantiation_dir", "i d", "a.cc"});
     ASSERT_EQ(named.exit_code, 0) << named.err;
-    const std::string quoted = "\"" + inst_dir(box, "i d") + "\"";
+    // Appended in place: g++ 12 at -O3 warns (-Wrestrict) falsely about
+    // "\"" + std::string.
+    const std::string quoted = std::string("\"").append(inst_dir(box, "i d")).append("\"");
     const std::string second = "cmd:" + velk + " -c --instantiation_dir " + quoted +
                                " \ndir:" + e2e_joined_path(box.work_dir) +
                                "\nfnm:a.cc\nidn:" + quoted + "\n";

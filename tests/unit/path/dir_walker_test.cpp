@@ -81,8 +81,11 @@ TEST_F(DirWalker, RefusesWhatItCannotList) {
 std::string directory_of_length(const ScratchDir& scratch, std::size_t length) {
     std::string path = scratch.name();
     // Components of 200 characters, then one of 50 to 250 to end on the length.
-    while (length - path.size() > 251) path += "/" + std::string(200, 'd');
-    path += "/" + std::string(length - path.size() - 1, 'e');
+    // Appended in place: g++ 12 at -O3 takes "/" + std::string(...) for an
+    // overlapping copy and warns (-Wrestrict) where none can happen.
+    while (length - path.size() > 251) path.append("/").append(200, 'd');
+    const std::size_t last = length - path.size() - 1;
+    path.append("/").append(last, 'e');
     std::error_code error;
     fs::create_directories(path, error);
     return error || plat_file_status(path.c_str()) != PLAT_DIRECTORY ? std::string() : path;
