@@ -5,9 +5,9 @@ set -euo pipefail
 
 # libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14 (fuzz
 # targets); valgrind: the memory check (scripts/memcheck.sh); hyperfine: the
-# whole-driver benchmarks (bench/run.sh).
+# whole-driver benchmarks (bench/run.sh); groff-base: the man page test.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-          binutils valgrind hyperfine)
+          binutils valgrind hyperfine groff-base)
 missing=()
 for package in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
