@@ -70,6 +70,7 @@ struct engine_state {
     dstring* inst_dir = nullptr;
     int inst_dir_given = 0;
     dstring* inst_file = nullptr;
+    dstring* dependency_file = nullptr;  // --dependency_file: where the make rules go
     int instantiate_given = 0;
     int one_inst_per_obj = 1;
     int list_object_files = 0;
@@ -96,6 +97,7 @@ struct engine_state {
     int olf_in_use = 0;
     dstring* olf_file = nullptr;
     dstring* tmp_ti_file = nullptr;
+    dstring* dependency_rules = nullptr;  // the rules gathered for dependency_file
 
     // Files that exist only while one tool or one compile chain runs. A run
     // that ends early (interrupt, fatal or error message, tool status 3 or

@@ -122,6 +122,8 @@ bool valued_option(const option_entry* row, const char* value) {
         }
     } else if (is(row, "--instantiation_file")) {
         take_once(eng.inst_file, value);
+    } else if (is(row, "--dependency_file")) {
+        take_once(eng.dependency_file, value);
     } else {
         return false;
     }

@@ -75,6 +75,8 @@ void engine_cleanup() {
     release_name(eng.inst_dir);
     release_name(eng.inst_dir_path);
     release_name(eng.inst_file);
+    release_name(eng.dependency_file);
+    release_name(eng.dependency_rules);
     release_name(eng.olf_file);
     release_name(eng.tmp_ti_file);
     for (dstring*& progname : eng.tool_progname) release_name(progname);

@@ -60,6 +60,7 @@ void build_option_list() {
     add_rows(list, hooks.cc_option_table);
     add_rows(list, engine_format_options);
     add_rows(list, engine_main_options);
+    add_rows(list, engine_added_options);
     add_rows(list, hooks.cc_option_table2);
     eng.option_list = list;
     option_index_rebuild(list);

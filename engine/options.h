@@ -34,10 +34,14 @@ enum : uint32_t {
 extern const option_entry engine_w_options[];
 extern const option_entry engine_format_options[];
 extern const option_entry engine_main_options[];
+// Options of this program beyond the tables above, searched after the main
+// table; no row of theirs matches what a row above would match.
+extern const option_entry engine_added_options[];
 
 // Fills eng.option_list in search order: the -W rows (sorted by name,
 // descending, so "-Wcp" is tried before "-Wc"), the target's first table, the
-// output formats, the main table, the target's second table.
+// output formats, the main table, the engine's added rows, the target's
+// second table.
 void build_option_list();
 // Looks the option up and dispatches every matching row; reports message 21
 // or 22 (and leaves the program) on a missing value or no match at all.

@@ -1,6 +1,7 @@
 // run_phases: which tools run, for which files, in which order.
 #include "engine/pipeline.h"
 
+#include "engine/dependencies.h"
 #include "engine/engine.h"
 #include "engine/instantiation.h"
 #include "engine/messages.h"
@@ -30,14 +31,28 @@ int does_cxx_work() {
            eng.ti_count != 0 || eng.force_cxx || eng.force_prelink || eng.force_munch;
 }
 
+// The user's sources of one group. With a dependency file asked for, every
+// source that compiled adds its rule.
+int compile_user_group(const strlist* sources, int tool_type, const strlist* options) {
+    if (eng.dependency_file == nullptr) return compile_group(sources, tool_type, options, nullptr, 1);
+    int sum = 0;
+    for (uint32_t i = 0; i < strlist_count(sources); ++i) {
+        auto source = static_cast<dstring*>(strlist_get(sources, i));
+        int status = compile_chain(tool_type, source, options, nullptr, 1);
+        if (status == 0) status = dependencies_of(tool_type, source, options);
+        sum += status;
+    }
+    return sum;
+}
+
 // Every source, group by group, as far as the stop options allow.
 int compile_sources() {
-    int sum = compile_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts, nullptr, 1);
+    int sum = compile_user_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts);
     if (eng.stop_at_ic) return sum;
-    sum += compile_group(eng.ic_files, TOOL_CC, eng.ic_opts, nullptr, 1);
-    sum += compile_group(eng.c_files, TOOL_CC, eng.c_opts, nullptr, 1);
+    sum += compile_user_group(eng.ic_files, TOOL_CC, eng.ic_opts);
+    sum += compile_user_group(eng.c_files, TOOL_CC, eng.c_opts);
     if (eng.stop_at_src) return sum;
-    sum += compile_group(eng.asm_files, TOOL_ASM, eng.asm_opts, nullptr, 1);
+    sum += compile_user_group(eng.asm_files, TOOL_ASM, eng.asm_opts);
     return sum;
 }
 
@@ -58,6 +73,7 @@ int run_phases() {
     if (eng.cxx_build && eng.one_inst_per_obj) inst_dir_setup();
 
     int sum = compile_sources();
+    write_dependency_file();
     if (eng.stop_at_ic || eng.stop_at_src) return sum;
     // With -c and -cp together the objects go on to the pre-linker.
     if (sum != 0 || (eng.stop_at_obj && !eng.force_prelink)) return sum;

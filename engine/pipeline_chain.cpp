@@ -114,6 +114,12 @@ int compile_chain(int tool_type, dstring* source, const strlist* options, dstrin
     return sum;
 }
 
+dstring* chain_product(int tool_type, const dstring* source) {
+    if (tool_type == TOOL_CXX && eng.stop_at_ic) return stage_output(1, source, eng.ext_ic);
+    if (tool_type != TOOL_ASM && eng.stop_at_src) return stage_output(1, source, eng.ext_src);
+    return stage_output(eng.stop_at_obj, source, eng.ext_obj);
+}
+
 int compile_chain_unnamed(int tool_type, dstring* source, const strlist* options) {
     dstring* output_file = eng.output_file;
     eng.output_file = nullptr;

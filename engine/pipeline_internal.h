@@ -19,6 +19,9 @@ void list_add_copies(strlist* list, const strlist* names);
 // a failing source does not keep the others from being compiled.
 int compile_group(const strlist* sources, int tool_type, const strlist* options, dstring* aux,
                   int per_file);
+// The file that the chain of a source of the type leaves behind: the object,
+// or under -cc or -cs the stage's product where the chain stops.
+dstring* chain_product(int tool_type, const dstring* source);
 // compile_chain for a file the engine made itself (an instantiation, the
 // muncher output): its products take the names derived from it, never the
 // -o name, which belongs to the user's own source.

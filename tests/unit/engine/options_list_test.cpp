@@ -27,14 +27,15 @@ TEST_F(OptionsTest, SearchOrder) {
     std::sort(w_rows.begin(), w_rows.end(), [](const option_entry* a, const option_entry* b) {
         return std::string(a->name) > std::string(b->name);
     });
-    for (const auto* table : {m16c_option_table, engine_format_options, engine_main_options}) {
+    for (const auto* table :
+         {m16c_option_table, engine_format_options, engine_main_options, engine_added_options}) {
         std::vector<const option_entry*> rows = rows_of(table);
         expected.insert(expected.end(), rows.begin(), rows.end());
     }
     expected.insert(expected.begin(), w_rows.begin(), w_rows.end());
 
     std::vector<const option_entry*> listed = listed_rows();
-    ASSERT_EQ(listed.size(), 6u + 24u + 8u + 208u);
+    ASSERT_EQ(listed.size(), 6u + 24u + 8u + 208u + rows_of(engine_added_options).size());
     EXPECT_EQ(listed, expected);
     words first_names;
     for (size_t i = 0; i < 6; ++i) first_names.push_back(listed[i]->name);
@@ -63,7 +64,47 @@ TEST_F(OptionsTest, SecondTargetTableSearchedLast) {
 TEST_F(OptionsTest, NoTargetTable) {
     set_cc_option_tables(nullptr, nullptr);
     restart_engine();
-    EXPECT_EQ(listed_rows().size(), 6u + 8u + 208u);
+    EXPECT_EQ(listed_rows().size(), 6u + 8u + 208u + rows_of(engine_added_options).size());
+}
+
+// Whether the row takes the argument, by the rules of the search: its name
+// is a prefix of the argument and what follows fits its value form.
+bool row_takes(const option_entry* row, const std::string& argument) {
+    std::string name = row->name;
+    if (argument.compare(0, name.size(), name) != 0) return false;
+    std::string rest = argument.substr(name.size());
+    switch (row->flags & OPT_ARG_MASK) {
+        case OPT_ARG_NONE:
+            return rest.empty();
+        case OPT_ARG_ATTACHED:
+            return !rest.empty();
+        case OPT_ARG_SEPARATE:
+            return rest.empty() || (rest[0] == '=' && name.compare(0, 2, "--") == 0);
+        default:
+            return true;
+    }
+}
+
+// The options this program adds leave every other option as it was: no row
+// of the shared tables takes an added option in any of its forms, and no
+// added row takes an option of theirs.
+TEST_F(OptionsTest, AddedOptionsCollideWithNoRow) {
+    std::vector<const option_entry*> added = rows_of(engine_added_options);
+    ASSERT_FALSE(added.empty());
+    for (const option_entry* row : listed_rows()) {
+        if (std::find(added.begin(), added.end(), row) != added.end()) continue;
+        for (const option_entry* mine : added) {
+            SCOPED_TRACE(std::string(mine->name) + " against " + row->name);
+            std::string name = mine->name;
+            for (const std::string& form : {name, name + "=x", name + "x"}) {
+                EXPECT_FALSE(row_takes(row, form)) << form;
+            }
+            std::string theirs = row->name;
+            for (const std::string& form : {theirs, theirs + "=x", theirs + "x"}) {
+                EXPECT_FALSE(row_takes(mine, form)) << form;
+            }
+        }
+    }
 }
 
 }  // namespace

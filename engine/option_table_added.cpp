@@ -1,0 +1,14 @@
+// Options this program adds to the tables it shares with the rest of the
+// toolchain. Each name is chosen so that no other row matches it (no row
+// with an attached or free value is a prefix of it) and it is the prefix of
+// no other row's name, so every other option behaves as it did without it.
+//
+// --dependency_file <file> (or --dependency_file=<file>): besides compiling,
+// write a make rule per source into the file, naming the file the source's
+// chain really produces and the headers it reads (engine/dependencies.cpp).
+#include "engine/options.h"
+
+const option_entry engine_added_options[] = {
+    {"--dependency_file", nullptr, OPT_ARG_SEPARATE | OPT_ENGINE},
+    {nullptr, nullptr, 0},
+};
