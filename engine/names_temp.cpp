@@ -14,15 +14,17 @@
 #include "engine/names.h"
 #include "engine/pipeline_workdir.h"
 #include "engine/tool_new_file.h"
-#include "platform/platform.h"
 #include "support/path.h"
 
 namespace {
 
 // The generator's next name in the temporary directory (TMPDIR, else the
-// current one).
-dstring* next_temp_name(const char* extension) {
-    char* name = temp_name(env_value("TMPDIR"), "cc", extension != nullptr ? extension : ".tmp");
+// current one); with reserve, its file is created exclusively.
+dstring* next_temp_name(const char* extension, bool reserve) {
+    const char* directory = env_value("TMPDIR");
+    const char* suffix = extension != nullptr ? extension : ".tmp";
+    char* name = reserve ? temp_name_reserved(directory, "cc", suffix)
+                         : temp_name(directory, "cc", suffix);
     if (name == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
     dstring* result = dstring_new(name);
     std::free(name);
@@ -32,20 +34,16 @@ dstring* next_temp_name(const char* extension) {
 }  // namespace
 
 dstring* temp_file(const char* extension) {
-    for (;;) {
-        dstring* name = next_temp_name(extension);
-        // A dry run creates nothing. A name that cannot be created for another
-        // reason than being taken (TMPDIR missing or read-only) is handed out
-        // all the same: the command file or the tool that writes the file
-        // reports the failure, naming it.
-        if (eng.dry_run || plat_reserve_name(dstring_text(name)) != 1) return name;
-        dstring_free(name);
-    }
+    // A dry run creates nothing. A name that cannot be created for another
+    // reason than being taken (TMPDIR missing or read-only) is handed out
+    // all the same: the command file or the tool that writes the file
+    // reports the failure, naming it.
+    return next_temp_name(extension, !eng.dry_run);
 }
 
 dstring* temp_stream(const char* extension, FILE** stream) {
     for (;;) {
-        dstring* name = next_temp_name(extension);
+        dstring* name = next_temp_name(extension, false);
         *stream = open_new_file(name);
         if (*stream != nullptr) return name;
         dstring_free(name);

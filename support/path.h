@@ -33,6 +33,14 @@ char* program_dir(const char* name, const char* fallback, const char* relative);
 // is at most 8 characters; the prefix must be shorter. Null when memory fails,
 // the prefix is too long, or every name of the pattern is taken.
 char* temp_name(const char* directory, const char* prefix, const char* suffix);
+// temp_name with the name taken at once by creating an empty file of that
+// name exclusively, so that programs started together, which make the same
+// names, never share one: a name that exists by the time it is created goes
+// to whoever created it, and the next name is tried. A name whose file
+// cannot be created for another reason (the directory is missing or
+// read-only) is returned all the same; writing the file reports it. Null as
+// for temp_name.
+char* temp_name_reserved(const char* directory, const char* prefix, const char* suffix);
 // The value behind the seven hexadecimal digits of the run's names, from a
 // clock reading: 32-bit wrapping seconds * 1000 + milliseconds, divided by
 // 50, low 28 bits.

@@ -147,3 +147,11 @@ char* temp_name(const char* directory, const char* prefix, const char* suffix) {
     std::free(name);
     return nullptr;
 }
+
+char* temp_name_reserved(const char* directory, const char* prefix, const char* suffix) {
+    for (;;) {
+        char* name = temp_name(directory, prefix, suffix);
+        if (name == nullptr || plat_reserve_name(name) != 1) return name;
+        std::free(name);
+    }
+}

@@ -61,7 +61,9 @@ std::string demo_replace_extension(const std::string& name, const char* extensio
 std::string demo_file_part(const std::string& name);
 
 // A new name for a scratch file in TMPDIR (or the current directory) with
-// the extension; empty when none can be made.
+// the extension, its file created (empty) exclusively so that no other
+// program takes the name too; empty when none can be made. The caller
+// deletes the file.
 std::string demo_temp_name(const char* extension);
 
 // Whole files; false when one cannot be read or written.

@@ -43,7 +43,9 @@ std::string demo_temp_name(const char* extension) {
     directory = first == std::string::npos
                     ? ""
                     : directory.substr(first, directory.find_last_not_of(" \t") - first + 1);
-    char* made = temp_name(directory.empty() ? nullptr : directory.c_str(), "dm", extension);
+    // Reserved at once: tools of builds started together make the same
+    // names.
+    char* made = temp_name_reserved(directory.empty() ? nullptr : directory.c_str(), "dm", extension);
     if (made == nullptr) return "";
     std::string name = made;
     std::free(made);

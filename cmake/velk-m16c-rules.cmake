@@ -1,0 +1,80 @@
+# The compile and link rules of the velk toolchain file (velk-m16c.cmake),
+# read by CMake for each language after its own defaults.
+#
+# Objects are ".obj"; an executable is the locator's output, with that
+# format's extension; the memory model and processor reach every compile and
+# link. Each compile also writes its make rule (--dependency_file), which
+# Ninja and the makefiles read to know the headers an object depends on.
+# Objects are named as velk names them, after the source without its
+# extension (a.cpp: a.obj), so that velk finds the template information file
+# that the C++ front end writes beside them (a.ti, in the directory the
+# compile ran in) and runs the pre-linker. A link of C++ gets -c++ all the
+# same: velk looks for those files in the directory the link runs in, and
+# objects compiled elsewhere (an OBJECT library of another directory, under
+# makefiles) have none there.
+
+set(_velk_run "\"<CMAKE_C_COMPILER>\"")
+if(VELKBIN)
+  set(_velk_run "\"${CMAKE_COMMAND}\" -E env \"VELKBIN=${VELKBIN}\" \"<CMAKE_C_COMPILER>\"")
+endif()
+set(_velk_target_words "-M${VELK_MEMORY_MODEL}")
+if(VELK_CPU)
+  string(APPEND _velk_target_words " -C${VELK_CPU}")
+endif()
+set(_velk_suffix_srec .sre)
+set(_velk_suffix_ihex .hex)
+set(_velk_suffix_ieee .abs)
+set(_velk_suffix_tiof .abs)
+set(CMAKE_EXECUTABLE_SUFFIX ${_velk_suffix_${VELK_OUTPUT_FORMAT}})
+
+foreach(lang IN ITEMS C CXX ASM)
+  string(REPLACE "<CMAKE_C_COMPILER>" "<CMAKE_${lang}_COMPILER>" _velk "${_velk_run}")
+  set(CMAKE_${lang}_OUTPUT_EXTENSION .obj)
+  set(CMAKE_${lang}_OUTPUT_EXTENSION_REPLACE 1)
+  set(CMAKE_INCLUDE_FLAG_${lang} "-I")
+  set(CMAKE_${lang}_DEFINE_FLAG "-D")
+  set(CMAKE_${lang}_COMPILE_OBJECT
+      "${_velk} <DEFINES> <INCLUDES> ${_velk_target_words} <FLAGS> -c -o <OBJECT> <SOURCE>")
+  set(CMAKE_DEPFILE_FLAGS_${lang} "--dependency_file <DEP_FILE>")
+  set(CMAKE_${lang}_DEPFILE_FORMAT gcc)
+  set(CMAKE_${lang}_DEPENDS_USE_COMPILER TRUE)
+  # A long link line goes into a command file.
+  set(CMAKE_${lang}_RESPONSE_FILE_LINK_FLAG "-f ")
+  set(_velk_link "${_velk} ${_velk_target_words} <FLAGS> <CMAKE_${lang}_LINK_FLAGS> <LINK_FLAGS>")
+  string(APPEND _velk_link " -${VELK_OUTPUT_FORMAT} -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")
+  if(lang STREQUAL "CXX")
+    string(APPEND _velk_link " -c++")
+  endif()
+  set(CMAKE_${lang}_LINK_EXECUTABLE "${_velk_link}")
+  set(CMAKE_${lang}_FLAGS_DEBUG_INIT "-g")
+  set(CMAKE_${lang}_FLAGS_RELEASE_INIT "-O")
+  set(CMAKE_${lang}_FLAGS_MINSIZEREL_INIT "-O")
+  set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO_INIT "-O -g")
+endforeach()
+
+# The toolchain has no librarian and no shared objects: once the whole
+# project is read, a library of those kinds ends the configuration with a
+# word on what to use instead.
+function(_velk_check_libraries directory)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$")
+      message(FATAL_ERROR
+        "velk-m16c: ${target} (in ${directory}) is a ${type}, but the M16C toolchain has no "
+        "librarian and no shared objects: make it an OBJECT library "
+        "(add_library(${target} OBJECT ...)) and link it into the executable with "
+        "target_link_libraries, which links its objects.")
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    _velk_check_libraries("${subdirectory}")
+  endforeach()
+endfunction()
+get_property(_velk_check_deferred GLOBAL PROPERTY VELK_LIBRARY_CHECK_DEFERRED)
+if(NOT _velk_check_deferred)
+  set_property(GLOBAL PROPERTY VELK_LIBRARY_CHECK_DEFERRED TRUE)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}"
+                 CALL _velk_check_libraries "${CMAKE_SOURCE_DIR}")
+endif()

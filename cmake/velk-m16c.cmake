@@ -1,0 +1,60 @@
+# CMake toolchain file for the M16C toolchain driven by velk:
+#
+#   cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE=<prefix>/share/velk/cmake/velk-m16c.cmake <source dir>
+#
+# (Unix Makefiles work the same way.) velk is the C, C++ and assembly
+# compiler and the linker; the executables are the locator's output files.
+# Cache variables:
+#   VELK                the control program (default: velk in <prefix>/bin
+#                       beside this file, else along PATH)
+#   VELKBIN             the directory of the tools; empty: velk's own
+#                       default (VELKBIN of the environment, else velk's
+#                       directory)
+#   VELK_MEMORY_MODEL   s (small, the default) or l (large): -Ms or -Ml on
+#                       every compile and link
+#   VELK_CPU            the processor, -C<cpu> on every compile and link;
+#                       empty: none
+#   VELK_OUTPUT_FORMAT  the locator output: srec (default, ".sre"), ihex
+#                       (".hex"), ieee or tiof (".abs")
+#
+# The compile and link rules are in velk-m16c-rules.cmake beside this file,
+# which CMake reads after its own defaults for each language.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR m16c)
+
+find_program(VELK velk HINTS "${CMAKE_CURRENT_LIST_DIR}/../../../bin"
+             DOC "velk, the control program of the M16C toolchain")
+if(NOT VELK)
+  message(FATAL_ERROR "velk-m16c: velk not found; give its file with -DVELK=<path>")
+endif()
+set(VELKBIN "" CACHE PATH "the directory of the M16C tools (empty: velk's default)")
+set(VELK_MEMORY_MODEL s CACHE STRING "memory model: s (small) or l (large)")
+set_property(CACHE VELK_MEMORY_MODEL PROPERTY STRINGS s l)
+set(VELK_CPU "" CACHE STRING "processor for -C<cpu> (empty: none)")
+set(VELK_OUTPUT_FORMAT srec CACHE STRING "locator output format: srec, ihex, ieee or tiof")
+set_property(CACHE VELK_OUTPUT_FORMAT PROPERTY STRINGS srec ihex ieee tiof)
+if(NOT VELK_MEMORY_MODEL MATCHES "^[sl]$")
+  message(FATAL_ERROR "velk-m16c: VELK_MEMORY_MODEL is s or l, not '${VELK_MEMORY_MODEL}'")
+endif()
+if(NOT VELK_OUTPUT_FORMAT MATCHES "^(srec|ihex|ieee|tiof)$")
+  message(FATAL_ERROR
+    "velk-m16c: VELK_OUTPUT_FORMAT is srec, ihex, ieee or tiof, not '${VELK_OUTPUT_FORMAT}'")
+endif()
+
+# velk is named for every language, and CMake is told what it is: left to
+# identify it, CMake would compile its probe through the tools, and with
+# tools built on a host compiler it would take velk for that compiler and
+# give it that compiler's options. Nothing is compiled to test it either;
+# the first build shows whether the tools are there.
+foreach(lang IN ITEMS C CXX ASM)
+  set(CMAKE_${lang}_COMPILER "${VELK}")
+  set(CMAKE_${lang}_COMPILER_ID VELK)
+  set(CMAKE_${lang}_COMPILER_ID_RUN TRUE)
+  set(CMAKE_${lang}_COMPILER_FORCED TRUE)
+endforeach()
+set(CMAKE_ASM_SOURCE_FILE_EXTENSIONS s;asm;src)
+set(CMAKE_USER_MAKE_RULES_OVERRIDE "${CMAKE_CURRENT_LIST_DIR}/velk-m16c-rules.cmake")
+
+# A check that builds a test program (try_compile) builds it the same way.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
+     VELK VELKBIN VELK_MEMORY_MODEL VELK_CPU VELK_OUTPUT_FORMAT)

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The examples of examples/cmake (through the toolchain file, with Ninja and
+# with Unix Makefiles) and examples/make, built with velk and the
+# demonstration tools at -j16:
+#   - the build succeeds and objcopy reads the S-records back;
+#   - a second build does nothing;
+#   - touching a header rebuilds exactly the objects of the sources that
+#     include it, touching a source only its object;
+#   - the C++ link runs the pre-linker and the muncher (velk -v);
+#   - builds side by side from one source tree, at the same time and with
+#     one TMPDIR, all succeed and leave no scratch file behind.
+# Usage: examples_test.sh <velk> <demobin> <repository>
+set -euo pipefail
+velk=$1 demobin=$2 repo=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/velk-examples.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# The sources are copied, so that touching them leaves the repository alone.
+cp -r "$repo/examples/cmake" "$work/cmake-src"
+cp -r "$repo/examples/make" "$work/make-src"
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Every object of a build tree with its modification time.
+stamps() {
+    find "$1" -name '*.obj' -not -path '*/Template.dir/*' -printf '%P %T@\n' | sort
+}
+
+# The file names of the objects whose time changed between two stamp lists.
+changed() {
+    join <(echo "$1") <(echo "$2") | awk '$2 != $3 { n = split($1, p, "/"); print p[n] }' |
+        sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+# Scratch files of velk (cc + stamp) and of the demonstration tools (dm +
+# stamp) in the build tree and in TMPDIR.
+scratch_left() {
+    find "$1" "$TMPDIR" -type f \( -name 'cc??????.*' -o -name 'dm??????.*' \) | sort
+}
+
+check_image() {
+    local file=$1
+    if ! objcopy -I srec -O binary "$file" "$work/image.bin" || [ ! -s "$work/image.bin" ]; then
+        fail "objcopy cannot read $file back"
+    fi
+}
+
+# configure_cmake <generator> <build dir>
+configure_cmake() {
+    cmake -G "$1" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/velk-m16c.cmake" -DVELK="$velk" \
+        -DVELKBIN="$demobin" -DCMAKE_EXE_LINKER_FLAGS=-v -S "$work/cmake-src" -B "$2" >"$2.configure.log"
+}
+
+build_cmake() {
+    cmake --build "$1" -j16 >"$1.log" 2>&1 || { cat "$1.log"; return 1; }
+}
+
+# A second build of a tree that is up to date rebuilds nothing.
+# check_nothing_to_do <kind> <dir>; build_<kind> <dir> builds the tree.
+check_nothing_to_do() {
+    local before after
+    before=$(stamps "$2")
+    "build_$1" "$2" || fail "$2: second build failed"
+    after=$(stamps "$2")
+    [ "$(changed "$before" "$after")" = "" ] || fail "$2: second build rebuilt $(changed "$before" "$after")"
+}
+
+# Touches the file and rebuilds every tree; each must rebuild exactly the
+# objects expected. check_touch <kind> <file> <expected> <dir>...
+check_touch() {
+    local kind=$1 file=$2 expected=$3 dir before got
+    shift 3
+    declare -A before_of
+    for dir in "$@"; do before_of[$dir]=$(stamps "$dir"); done
+    sleep 0.05
+    touch "$file"
+    for dir in "$@"; do
+        "build_$kind" "$dir" || fail "$dir: build after touching $file failed"
+        got=$(changed "${before_of[$dir]}" "$(stamps "$dir")")
+        echo "$(basename "$dir"): touching $(basename "$file") rebuilt: $got"
+        [ "$got" = "$expected" ] || fail "$dir: touching $file rebuilt '$got', not '$expected'"
+    done
+}
+
+# ---- examples/cmake with both generators, built side by side at once --------
+configure_cmake Ninja "$work/ninja"
+configure_cmake "Unix Makefiles" "$work/makefiles"
+build_cmake "$work/ninja" & ninja_build=$!
+build_cmake "$work/makefiles" & makefiles_build=$!
+wait $ninja_build || fail "Ninja build of examples/cmake failed"
+wait $makefiles_build || fail "Unix Makefiles build of examples/cmake failed"
+for dir in "$work/ninja" "$work/makefiles"; do
+    check_image "$dir/app/firmware.sre"
+    grep -q '^+ .*hovsk ' "$dir.log" || fail "$dir: the C++ link ran no pre-linker"
+    grep -q '^+ .*gamsk ' "$dir.log" || fail "$dir: the C++ link ran no muncher"
+    left=$(scratch_left "$dir")
+    [ -z "$left" ] || fail "$dir: scratch files left: $left"
+done
+for dir in "$work/ninja" "$work/makefiles"; do check_nothing_to_do cmake "$dir"; done
+check_touch cmake "$work/cmake-src/include/board.h" "main.obj stats.obj uart.obj" \
+    "$work/ninja" "$work/makefiles"
+check_touch cmake "$work/cmake-src/include/filter.h" "counter.obj stats.obj" \
+    "$work/ninja" "$work/makefiles"
+check_touch cmake "$work/cmake-src/app/stats.cpp" "stats.obj" "$work/ninja" "$work/makefiles"
+check_touch cmake "$work/cmake-src/drivers/startup.s" "startup.obj" "$work/ninja" "$work/makefiles"
+
+# ---- examples/make: the same Makefile in two build directories at once -------
+build_make() {
+    make -C "$1" -f "$work/make-src/Makefile" -j16 VELK="$velk" VELKBIN="$demobin" LDFLAGS=-v \
+        >"$1.log" 2>&1 || { cat "$1.log"; return 1; }
+}
+mkdir "$work/make1" "$work/make2"
+build_make "$work/make1" & first=$!
+build_make "$work/make2" & second=$!
+wait $first || fail "make build 1 of examples/make failed"
+wait $second || fail "make build 2 of examples/make failed"
+for dir in "$work/make1" "$work/make2"; do
+    check_image "$dir/program.sre"
+    grep -q '^+ .*hovsk ' "$dir.log" || fail "$dir: the C++ link ran no pre-linker"
+    grep -q '^+ .*gamsk ' "$dir.log" || fail "$dir: the C++ link ran no muncher"
+    left=$(scratch_left "$dir")
+    [ -z "$left" ] || fail "$dir: scratch files left: $left"
+done
+check_nothing_to_do make "$work/make1"
+check_touch make "$work/make-src/include/config.h" "main.obj scale.obj" "$work/make1" "$work/make2"
+check_touch make "$work/make-src/ring.c" "ring.obj" "$work/make1" "$work/make2"
+
+left=$(find "$TMPDIR" -mindepth 1)
+[ -z "$left" ] || fail "TMPDIR not empty: $left"
+[ $failures -eq 0 ] && echo "examples built and rebuilt as expected"
+exit $((failures > 0))
