@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Runs every test: the normal build (and a valgrind memory check of real
-# builds with it), the sanitizer build, a clang build, the fuzz targets'
-# corpus and regression replay (and timed fuzzing when FUZZ_SECONDS is set),
-# the benchmark programs' build, and the 32-bit Windows build under Wine.
+# Runs every test: the normal build (and with it a valgrind memory check of
+# real builds and a real C library compiled with make -j16), the sanitizer
+# build, a clang build, the fuzz targets' corpus and regression replay (and
+# timed fuzzing when FUZZ_SECONDS is set), the benchmark programs' build, and
+# the 32-bit Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake --workflow --preset default
 MEMCHECK_BUILD="$PWD/build/default" bash scripts/memcheck.sh
+bash scripts/real-library.sh build/default
 cmake --workflow --preset asan
 cmake --workflow --preset clang
 # The benchmarks are not run here (bench/run.sh does), but they must build.

@@ -87,20 +87,28 @@ check_touch() {
     done
 }
 
+# Builds two trees at the same time and checks what each made: the program
+# (relative to the tree), the C++ link's tools, no scratch file.
+# build_two_at_once <kind> <program> <dir> <dir>
+build_two_at_once() {
+    local kind=$1 program=$2 first second dir left
+    "build_$kind" "$3" & first=$!
+    "build_$kind" "$4" & second=$!
+    wait $first || fail "$3: the first build failed"
+    wait $second || fail "$4: the first build failed"
+    for dir in "$3" "$4"; do
+        check_image "$dir/$program"
+        grep -q '^+ .*hovsk ' "$dir.log" || fail "$dir: the C++ link ran no pre-linker"
+        grep -q '^+ .*gamsk ' "$dir.log" || fail "$dir: the C++ link ran no muncher"
+        left=$(scratch_left "$dir")
+        [ -z "$left" ] || fail "$dir: scratch files left: $left"
+    done
+}
+
 # ---- examples/cmake with both generators, built side by side at once --------
 configure_cmake Ninja "$work/ninja"
 configure_cmake "Unix Makefiles" "$work/makefiles"
-build_cmake "$work/ninja" & ninja_build=$!
-build_cmake "$work/makefiles" & makefiles_build=$!
-wait $ninja_build || fail "Ninja build of examples/cmake failed"
-wait $makefiles_build || fail "Unix Makefiles build of examples/cmake failed"
-for dir in "$work/ninja" "$work/makefiles"; do
-    check_image "$dir/app/firmware.sre"
-    grep -q '^+ .*hovsk ' "$dir.log" || fail "$dir: the C++ link ran no pre-linker"
-    grep -q '^+ .*gamsk ' "$dir.log" || fail "$dir: the C++ link ran no muncher"
-    left=$(scratch_left "$dir")
-    [ -z "$left" ] || fail "$dir: scratch files left: $left"
-done
+build_two_at_once cmake app/firmware.sre "$work/ninja" "$work/makefiles"
 for dir in "$work/ninja" "$work/makefiles"; do check_nothing_to_do cmake "$dir"; done
 check_touch cmake "$work/cmake-src/include/board.h" "main.obj stats.obj uart.obj" \
     "$work/ninja" "$work/makefiles"
@@ -115,17 +123,7 @@ build_make() {
         >"$1.log" 2>&1 || { cat "$1.log"; return 1; }
 }
 mkdir "$work/make1" "$work/make2"
-build_make "$work/make1" & first=$!
-build_make "$work/make2" & second=$!
-wait $first || fail "make build 1 of examples/make failed"
-wait $second || fail "make build 2 of examples/make failed"
-for dir in "$work/make1" "$work/make2"; do
-    check_image "$dir/program.sre"
-    grep -q '^+ .*hovsk ' "$dir.log" || fail "$dir: the C++ link ran no pre-linker"
-    grep -q '^+ .*gamsk ' "$dir.log" || fail "$dir: the C++ link ran no muncher"
-    left=$(scratch_left "$dir")
-    [ -z "$left" ] || fail "$dir: scratch files left: $left"
-done
+build_two_at_once make program.sre "$work/make1" "$work/make2"
 check_nothing_to_do make "$work/make1"
 check_touch make "$work/make-src/include/config.h" "main.obj scale.obj" "$work/make1" "$work/make2"
 check_touch make "$work/make-src/ring.c" "ring.obj" "$work/make1" "$work/make2"
