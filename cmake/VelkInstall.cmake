@@ -1,7 +1,7 @@
 # Install rules and packages.
 #
-# POSIX hosts install the usual tree: bin/velk; the guide, README and licence
-# in share/doc/velk/; the man page in share/man/man1/; and, as a component of
+# POSIX hosts install the usual tree: bin/velk; the CMake toolchain file in
+# share/velk/cmake/; the guide, README and licence in share/doc/velk/; the man page in share/man/man1/; and, as a component of
 # their own ("demo"), the demonstration tools in libexec/velk/demo/. They
 # never go into bin/: velk runs the tools that lie beside it, and would take
 # them for the real toolchain.
@@ -18,12 +18,18 @@ include(GNUInstallDirs)
 if(WIN32)
   set(VELK_INSTALL_BINDIR .)
   set(VELK_INSTALL_DOCDIR doc)
+  set(VELK_INSTALL_CMAKEDIR cmake)
 else()
   set(VELK_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
   set(VELK_INSTALL_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+  set(VELK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_DATADIR}/velk/cmake)
 endif()
 
 install(TARGETS velk RUNTIME DESTINATION ${VELK_INSTALL_BINDIR} COMPONENT velk)
+# The CMake toolchain file (-DCMAKE_TOOLCHAIN_FILE=<prefix>/share/velk/cmake/
+# velk-m16c.cmake; cmake\ in the Windows tree), which finds velk from there.
+install(FILES cmake/velk-m16c.cmake cmake/velk-m16c-rules.cmake
+        DESTINATION ${VELK_INSTALL_CMAKEDIR} COMPONENT velk)
 install(FILES README.md docs/guide.md DESTINATION ${VELK_INSTALL_DOCDIR} COMPONENT velk)
 if(WIN32)
   install(FILES packaging/README-windows.txt DESTINATION . RENAME README.txt COMPONENT velk)

@@ -5,8 +5,8 @@
 # (Unix Makefiles work the same way.) velk is the C, C++ and assembly
 # compiler and the linker; the executables are the locator's output files.
 # Cache variables:
-#   VELK                the control program (default: velk in <prefix>/bin
-#                       beside this file, else along PATH)
+#   VELK                the control program (default: the installed velk
+#                       of this file's tree, else velk along PATH)
 #   VELKBIN             the directory of the tools; empty: velk's own
 #                       default (VELKBIN of the environment, else velk's
 #                       directory)
@@ -22,7 +22,9 @@
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR m16c)
 
-find_program(VELK velk HINTS "${CMAKE_CURRENT_LIST_DIR}/../../../bin"
+# Installed, this file is in <prefix>/share/velk/cmake with velk in
+# <prefix>/bin, or in cmake\ beside velk.exe in the Windows tree.
+find_program(VELK velk HINTS "${CMAKE_CURRENT_LIST_DIR}/../../../bin" "${CMAKE_CURRENT_LIST_DIR}/.."
              DOC "velk, the control program of the M16C toolchain")
 if(NOT VELK)
   message(FATAL_ERROR "velk-m16c: velk not found; give its file with -DVELK=<path>")
