@@ -128,6 +128,18 @@ check_nothing_to_do make "$work/make1"
 check_touch make "$work/make-src/include/config.h" "main.obj scale.obj" "$work/make1" "$work/make2"
 check_touch make "$work/make-src/ring.c" "ring.obj" "$work/make1" "$work/make2"
 
+# ---- a library the toolchain cannot make ends the configuration ------------
+mkdir -p "$work/static-src"
+echo 'int f(void) { return 1; }' >"$work/static-src/f.c"
+printf 'cmake_minimum_required(VERSION 3.20)\nproject(s C)\nadd_library(parts f.c)\n' \
+    >"$work/static-src/CMakeLists.txt"
+if cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/velk-m16c.cmake" -DVELK="$velk" \
+    -S "$work/static-src" -B "$work/static" >"$work/static.log" 2>&1; then
+    fail "a STATIC library configured"
+fi
+grep -q "parts .*STATIC_LIBRARY.*no librarian" <(tr -d '\n' <"$work/static.log") ||
+    fail "no word on the missing librarian: $(cat "$work/static.log")"
+
 left=$(find "$TMPDIR" -mindepth 1)
 [ -z "$left" ] || fail "TMPDIR not empty: $left"
 [ $failures -eq 0 ] && echo "examples built and rebuilt as expected"
