@@ -2,8 +2,9 @@
 # Runs every test: the normal build (and with it a valgrind memory check of
 # real builds and a real C library compiled with make -j16), the sanitizer
 # build, a clang build, the fuzz targets' corpus and regression replay (and
-# timed fuzzing when FUZZ_SECONDS is set), the benchmark programs' build, and
-# the 32-bit Windows build under Wine.
+# timed fuzzing when FUZZ_SECONDS is set), the benchmark programs' build, the
+# Linux packages (.deb, .tar.gz), and the 32-bit Windows build and its .zip
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
@@ -15,5 +16,6 @@ cmake --workflow --preset clang
 # The benchmarks are not run here (bench/run.sh does), but they must build.
 cmake --preset bench
 cmake --build --preset bench
+bash scripts/test-packages.sh
 bash scripts/fuzz.sh
 bash scripts/test-win32.sh
