@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demonstration
 # need, when they are missing. Runs without prompts.
+#   install-deps.sh [package]...          all of them, and the packages named
+#   install-deps.sh --only package...     the packages named, no others
 set -euo pipefail
 
 # libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14 (fuzz
@@ -8,6 +10,10 @@ set -euo pipefail
 # whole-driver benchmarks (bench/run.sh); groff-base: the man page test.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           binutils valgrind hyperfine groff-base)
+if [ "${1:-}" = --only ]; then
+    shift
+    packages=()
+fi
 missing=()
 for package in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
