@@ -1,11 +1,11 @@
 // Temporary and work file names, and the registry of files deleted at exit.
 //
 // A temporary name is taken by creating its file, exclusively, the moment the
-// name is made. Builds started together in one directory (make -j) take the
-// same clock stamp and so make the same names, and a name that one of them
-// has not created yet would pass the other's existence check; the exclusive
-// creation gives each name to one of them only, and the others go on to the
-// generator's next name. The tool that writes the file then overwrites it.
+// name is made (temp_create). Builds started together in one directory
+// (make -j) take the same clock stamp and so make the same names; the
+// exclusive creation gives each name to one of them only, and the others go
+// on to the generator's next name. The tool that writes the file then
+// overwrites it.
 #include <cstdlib>
 #include <cstring>
 
@@ -13,41 +13,43 @@
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/pipeline_workdir.h"
-#include "engine/tool_new_file.h"
 #include "support/path.h"
 
 namespace {
 
-// The generator's next name in the temporary directory (TMPDIR, else the
-// current one); with reserve, its file is created exclusively.
-dstring* next_temp_name(const char* extension, bool reserve) {
-    const char* directory = env_value("TMPDIR");
-    const char* suffix = extension != nullptr ? extension : ".tmp";
-    char* name = reserve ? temp_name_reserved(directory, "cc", suffix)
-                         : temp_name(directory, "cc", suffix);
+const char* const TEMP_PREFIX = "cc";
+
+const char* suffix_of(const char* extension) { return extension != nullptr ? extension : ".tmp"; }
+
+// The generator's name as a dstring; out of memory when it made none.
+dstring* own_name(char* name) {
     if (name == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
-    dstring* result = dstring_new(name);
+    dstring* owned = dstring_new(name);
     std::free(name);
-    return result;
+    return owned;
 }
 
 }  // namespace
 
 dstring* temp_file(const char* extension) {
-    // A dry run creates nothing. A name that cannot be created for another
-    // reason than being taken (TMPDIR missing or read-only) is handed out
-    // all the same: the command file or the tool that writes the file
-    // reports the failure, naming it.
-    return next_temp_name(extension, !eng.dry_run);
+    const char* directory = env_value("TMPDIR");
+    // A dry run creates nothing.
+    if (eng.dry_run) return own_name(temp_name(directory, TEMP_PREFIX, suffix_of(extension)));
+    // A name that cannot be created for another reason than being taken
+    // (TMPDIR missing or read-only) is handed out all the same: the command
+    // file or the tool that writes the file reports the failure, naming it.
+    char* name = nullptr;
+    temp_create(directory, TEMP_PREFIX, suffix_of(extension), nullptr, &name);
+    return own_name(name);
 }
 
 dstring* temp_stream(const char* extension, FILE** stream) {
-    for (;;) {
-        dstring* name = next_temp_name(extension, false);
-        *stream = open_new_file(name);
-        if (*stream != nullptr) return name;
-        dstring_free(name);
-    }
+    char* name = nullptr;
+    temp_create_result result =
+        temp_create(env_value("TMPDIR"), TEMP_PREFIX, suffix_of(extension), stream, &name);
+    dstring* taken = own_name(name);
+    if (result == TEMP_FAILED) msg_error(MSG_CANNOT_WRITE, dstring_text(taken));
+    return taken;
 }
 
 dstring* work_file(const dstring* source, const char* extension) {

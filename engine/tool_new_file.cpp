@@ -8,8 +8,8 @@
 
 FILE* open_new_file(const dstring* name) {
     const char* text = dstring_text(const_cast<dstring*>(name));
-    FILE* stream = plat_create_stream(text);
-    if (stream != nullptr) return stream;
-    if (plat_entry_status(text) != PLAT_MISSING) return nullptr;
+    int taken = 0;
+    FILE* stream = plat_create_stream(text, &taken);
+    if (stream != nullptr || taken) return stream;
     msg_error(MSG_CANNOT_WRITE, text);
 }

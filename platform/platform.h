@@ -52,10 +52,15 @@ inline int plat_stream_getc(FILE* stream) {
 // Creates the named file exclusively and opens it for writing in text mode:
 // fails (null) when anything of that name exists already, a link included,
 // so that a name planted by someone else is never followed or overwritten.
-FILE* plat_create_stream(const char* name);
+// When it fails, *taken (unless null) tells why: 1 when the system refused
+// because the name exists, 0 for any other reason. The caller decides on
+// that answer alone; asking afterwards whether the name exists would race
+// with whoever is creating and deleting it.
+FILE* plat_create_stream(const char* name, int* taken = nullptr);
 
 // Creates an empty file exclusively and closes it again, to reserve the name.
-// 0 when created; 1 when the name exists already; -1 on any other failure.
+// 0 when created; 1 when the system refused because the name exists; -1 on
+// any other failure.
 int plat_reserve_name(const char* name);
 
 // ---- directory listing ------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 // The name resolved against the base directory and normalised: "./" dropped,
 // "../" applied where a component can be taken away, a final "." or ".." left
@@ -33,13 +34,29 @@ char* program_dir(const char* name, const char* fallback, const char* relative);
 // is at most 8 characters; the prefix must be shorter. Null when memory fails,
 // the prefix is too long, or every name of the pattern is taken.
 char* temp_name(const char* directory, const char* prefix, const char* suffix);
-// temp_name with the name taken at once by creating an empty file of that
-// name exclusively, so that programs started together, which make the same
-// names, never share one: a name that exists by the time it is created goes
-// to whoever created it, and the next name is tried. A name whose file
-// cannot be created for another reason (the directory is missing or
-// read-only) is returned all the same; writing the file reports it. Null as
-// for temp_name.
+
+// How temp_create ended.
+enum temp_create_result {
+    TEMP_CREATED = 0,   // *name is the new file's name
+    TEMP_FAILED = -1,   // the creation of *name failed for another reason than
+                        // the name being taken (a missing or read-only directory)
+    TEMP_NO_NAME = -2,  // *name is null: memory failed, the prefix is too long,
+                        // or every name of the pattern is taken
+};
+// Takes a fresh temporary name, of temp_name's pattern, by creating its file
+// exclusively. Processes started in one clock step make the same names, so
+// the creation can find a name taken after temp_name saw it free: then the
+// next name is tried, and only then; any other reason for the creation to
+// fail ends the attempt. With a stream the new file stays open for writing
+// (text mode) through *stream, so that it need never be opened by name;
+// without one (null) it is closed again, empty. *name receives a new text
+// (free it) unless the result is TEMP_NO_NAME.
+temp_create_result temp_create(const char* directory, const char* prefix, const char* suffix,
+                               FILE** stream, char** name);
+// temp_create without a stream, for a name alone: its file is created,
+// empty. A name whose file cannot be created for another reason than being
+// taken (the directory is missing or read-only) is returned all the same;
+// writing the file reports it. Null as for temp_name.
 char* temp_name_reserved(const char* directory, const char* prefix, const char* suffix);
 // The value behind the seven hexadecimal digits of the run's names, from a
 // clock reading: 32-bit wrapping seconds * 1000 + milliseconds, divided by

@@ -1,5 +1,6 @@
 // Names for temporary files and directories: a stamp of the run's start time
-// and a letter counter that moves on with every name tried.
+// and a letter counter that moves on with every name tried; and temporary
+// files taken by creating them under such a name.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -148,10 +149,27 @@ char* temp_name(const char* directory, const char* prefix, const char* suffix) {
     return nullptr;
 }
 
-char* temp_name_reserved(const char* directory, const char* prefix, const char* suffix) {
+temp_create_result temp_create(const char* directory, const char* prefix, const char* suffix,
+                               FILE** stream, char** name) {
     for (;;) {
-        char* name = temp_name(directory, prefix, suffix);
-        if (name == nullptr || plat_reserve_name(name) != 1) return name;
-        std::free(name);
+        *name = temp_name(directory, prefix, suffix);
+        if (*name == nullptr) return TEMP_NO_NAME;
+        int taken = 0;
+        if (stream != nullptr) {
+            *stream = plat_create_stream(*name, &taken);
+            if (*stream != nullptr) return TEMP_CREATED;
+        } else {
+            int reserved = plat_reserve_name(*name);
+            if (reserved == 0) return TEMP_CREATED;
+            taken = reserved == 1;
+        }
+        if (!taken) return TEMP_FAILED;
+        std::free(*name);
     }
+}
+
+char* temp_name_reserved(const char* directory, const char* prefix, const char* suffix) {
+    char* name = nullptr;
+    temp_create(directory, prefix, suffix, nullptr, &name);
+    return name;
 }

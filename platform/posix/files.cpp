@@ -52,11 +52,13 @@ FILE* plat_open_stream(const char* name, const char* mode) {
     return stream;
 }
 
-FILE* plat_create_stream(const char* name) {
+FILE* plat_create_stream(const char* name, int* taken) {
     // "x" is O_CREAT|O_EXCL (which never follows a link), "e" O_CLOEXEC:
     // one system call less per tool command file than open and fdopen,
     // which asks the descriptor for its flags.
-    return std::fopen(native_name(name).c_str(), "wxe");
+    FILE* stream = std::fopen(native_name(name).c_str(), "wxe");
+    if (taken != nullptr) *taken = stream == nullptr && errno == EEXIST ? 1 : 0;
+    return stream;
 }
 
 int plat_reserve_name(const char* name) {

@@ -46,6 +46,14 @@ HANDLE create_new(const char* name) {
                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Whether the creation that has just failed was refused because the name
+// exists. Only the system's own answer counts: the name may have been
+// deleted again by the time anyone looks.
+bool refused_as_taken() {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
 }  // namespace
 
 plat_file_kind plat_file_status(const char* name) {
@@ -97,9 +105,13 @@ FILE* plat_open_stream(const char* name, const char* mode) {
     return std::fopen(name, mode);
 }
 
-FILE* plat_create_stream(const char* name) {
+FILE* plat_create_stream(const char* name, int* taken) {
+    if (taken != nullptr) *taken = 0;
     HANDLE handle = create_new(name);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (taken != nullptr && refused_as_taken()) *taken = 1;
+        return nullptr;
+    }
     // The descriptor takes over the handle, the stream the descriptor.
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
     if (fd < 0) {
@@ -113,10 +125,7 @@ FILE* plat_create_stream(const char* name) {
 
 int plat_reserve_name(const char* name) {
     HANDLE handle = create_new(name);
-    if (handle == INVALID_HANDLE_VALUE) {
-        // Whatever made the creation fail, a name that is there is taken.
-        return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES ? 1 : -1;
-    }
+    if (handle == INVALID_HANDLE_VALUE) return refused_as_taken() ? 1 : -1;
     CloseHandle(handle);
     return 0;
 }

@@ -3,12 +3,14 @@
 // get its own command files and intermediate files, and leave nothing behind.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/capture.h"
+#include "platform/platform.h"
 #include "tests/e2e/build_words.h"
 
 namespace {
@@ -187,6 +189,129 @@ void build_together(const e2e_sandbox& box, const std::vector<e2e_env_change>& e
     }
     std::printf("concurrent builds so far: %d, names shared: %d, files left behind: %d\n",
                 totals.builds, totals.shared, totals.left);
+}
+
+// ---- many builds started in one clock step -------------------------------------
+//
+// Builds started within one step of the temporary names' clock make the
+// same names and compete for each of them: every command file of one build
+// is a name that the others try to take as well, often just as its owner
+// deletes it again. Every build must still get names of its own and succeed.
+
+#ifdef _WIN32
+// Process starts under Wine cost far more; fewer builds still compete.
+constexpr int CROWD = 32;
+constexpr int CROWD_ROUNDS = 2;
+#else
+constexpr int CROWD = 128;
+constexpr int CROWD_ROUNDS = 4;
+#endif
+// Sources per build: each adds two command files to compete for.
+constexpr int CROWD_SOURCES = 8;
+
+std::string crowd_stem(int build, int source) {
+    return "q" + std::to_string(build) + "_" + std::to_string(source);
+}
+
+// "q3_5" of a word naming one of the crowd's files ("q3_5.c", a path ending
+// in "q3_5.obj"), or empty.
+std::string crowd_stem_named(const std::string& word) {
+    std::string name = word.substr(word.find_last_of("\\/") + 1);
+    std::size_t dot = name.find('.');
+    if (name.size() < 4 || name[0] != 'q' || dot == std::string::npos) return "";
+    return name.substr(0, dot);
+}
+
+struct crowd_figures {
+    int rounds = 0;
+    int builds = 0;
+    int lost = 0;
+    int left = 0;
+} crowd;
+
+void crowd_round(const e2e_sandbox& box, const std::vector<e2e_env_change>& env) {
+    words expected_files;
+    for (int build = 0; build < CROWD; ++build) {
+        for (int source = 0; source < CROWD_SOURCES; ++source) {
+            std::string stem = crowd_stem(build, source);
+            e2e_write_file(box, stem + ".c", "int " + stem + ";\n");
+            expected_files.push_back(stem + ".c");
+            expected_files.push_back(stem + ".obj");
+        }
+    }
+    std::vector<e2e_running*> running;
+    long first_seconds = 0, last_seconds = 0;
+    int first_ms = 0, last_ms = 0;
+    plat_clock(&first_seconds, &first_ms);
+    for (int build = 0; build < CROWD; ++build) {
+        e2e_request request;
+        request.args = {"-c"};
+        for (int source = 0; source < CROWD_SOURCES; ++source) {
+            request.args.push_back(crowd_stem(build, source) + ".c");
+        }
+        request.env = env;
+        request.log_file = log_of(box, build);
+        running.push_back(e2e_start(box, request));
+        ASSERT_NE(running.back(), nullptr);
+    }
+    plat_clock(&last_seconds, &last_ms);
+    std::vector<e2e_result> results;
+    for (e2e_running* run : running) results.push_back(e2e_finish(run));
+
+    ++crowd.rounds;
+    crowd.builds += CROWD;
+    for (int build = 0; build < CROWD; ++build) {
+        SCOPED_TRACE("build " + std::to_string(build));
+        const e2e_result& r = results[build];
+        bool whole = r.exit_code == 0 && r.signal == 0 && r.err.empty() &&
+                     r.records.size() == 2 * CROWD_SOURCES;
+        EXPECT_TRUE(whole) << "status " << r.exit_code << ", " << r.records.size()
+                           << " tool runs: " << r.err;
+        if (!whole) ++crowd.lost;
+        // Each tool read this build's words only, from a file of its own.
+        for (const e2e_record& record : r.records) {
+            EXPECT_TRUE(record.has_cmdfile) << record.tool;
+            for (const std::string& word : record.words) {
+                std::string stem = crowd_stem_named(word);
+                EXPECT_TRUE(stem.empty() || stem.rfind("q" + std::to_string(build) + "_", 0) == 0)
+                    << record.tool << " read " << word;
+            }
+        }
+        for (std::size_t i = 0; i + 1 < r.records.size(); i += 2) {
+            std::string assembly = word_after(r.records[i].words, "-o");
+            std::string object = word_after(r.records[i + 1].words, "-o");
+            EXPECT_EQ(e2e_read_file(box, object), "made by tursk\nfrom " + assembly + "\n");
+        }
+    }
+    std::sort(expected_files.begin(), expected_files.end());
+    words work = e2e_list_files(box.work_dir);
+    words temp = e2e_list_files(box.tmp_dir);
+    EXPECT_EQ(work, expected_files);
+    EXPECT_EQ(temp, words{});
+    std::vector<std::string> extra;
+    std::set_difference(work.begin(), work.end(), expected_files.begin(), expected_files.end(),
+                        std::back_inserter(extra));
+    crowd.left += static_cast<int>(extra.size() + temp.size());
+    long started_ms = (last_seconds - first_seconds) * 1000 + (last_ms - first_ms);
+    std::printf("round %d: %d builds at once, started within %ld ms; so far %d builds, "
+                "%d lost, %d files left\n",
+                crowd.rounds, CROWD, started_ms, crowd.builds, crowd.lost, crowd.left);
+    for (const std::string& file : work) {
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".obj") == 0) {
+            plat_delete_file(e2e_work_path(box, file).c_str());
+        }
+    }
+}
+
+TEST_F(ConcurrentBuilds, a_crowd_started_in_one_clock_step_all_succeed) {
+    for (int round = 0; round < CROWD_ROUNDS; ++round) {
+        // Temporary names in the build directory, then in a shared TMPDIR.
+        if (round % 2 == 0) {
+            crowd_round(box, {e2e_unset("TMPDIR")});
+        } else {
+            crowd_round(box, {});
+        }
+    }
 }
 
 TEST_F(ConcurrentBuilds, temporary_files_in_the_current_directory) {

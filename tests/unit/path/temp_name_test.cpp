@@ -135,4 +135,63 @@ TEST(TempName, RefusesAPrefixThatLeavesNoRoomForTheStamp) {
     EXPECT_EQ(take_text(temp_name("", "abcdefgh", ".t")), "<null>");
 }
 
+// The text of a file named in the program's form, or "<unreadable>".
+std::string file_text(const std::string& name) {
+    FILE* in = plat_open_stream(name.c_str(), "r");
+    if (in == nullptr) return "<unreadable>";
+    std::string text;
+    for (int c; (c = std::fgetc(in)) != EOF;) text += static_cast<char>(c);
+    std::fclose(in);
+    return text;
+}
+
+TEST(TempCreate, TakesFreshNamesByCreatingTheirFiles) {
+    ScratchDir scratch;
+    std::string dir = scratch.name();
+    char* reserved = nullptr;
+    ASSERT_EQ(temp_create(dir.c_str(), "cr", ".tmp", nullptr, &reserved), TEMP_CREATED);
+    std::string reserved_name = take_text(reserved);
+    EXPECT_EQ(plat_file_status(reserved_name.c_str()), PLAT_REGULAR);
+    EXPECT_EQ(file_text(reserved_name), "");
+
+    FILE* stream = nullptr;
+    char* opened = nullptr;
+    ASSERT_EQ(temp_create(dir.c_str(), "cr", ".tmp", &stream, &opened), TEMP_CREATED);
+    ASSERT_NE(stream, nullptr);
+    std::string opened_name = take_text(opened);
+    std::fputs("written through the stream\n", stream);
+    std::fclose(stream);
+    EXPECT_NE(opened_name, reserved_name);
+    EXPECT_EQ(file_text(opened_name), "written through the stream\n");
+}
+
+TEST(TempCreate, ReportsACreationThatFailsForAnotherReasonWithItsName) {
+    ScratchDir scratch;
+    std::string missing = scratch.name("absent");
+    for (bool with_stream : {false, true}) {
+        FILE* stream = nullptr;
+        char* name = nullptr;
+        EXPECT_EQ(temp_create(missing.c_str(), "cr", ".cmd", with_stream ? &stream : nullptr, &name),
+                  TEMP_FAILED);
+        std::string failed = take_text(name);
+        EXPECT_EQ(failed.rfind(missing + "\\cr", 0), 0u) << failed;
+        EXPECT_EQ(stream, nullptr);
+    }
+    EXPECT_EQ(plat_file_status(missing.c_str()), PLAT_MISSING);
+}
+
+TEST(TempCreate, GivesNoNameOnceEveryNameOfThePatternIsTaken) {
+    ScratchDir scratch;
+    // A seven-character prefix leaves 26 names.
+    std::set<std::string> names;
+    for (int i = 0; i < 26; ++i) {
+        char* name = nullptr;
+        ASSERT_EQ(temp_create(scratch.name().c_str(), "abcdefg", ".t", nullptr, &name), TEMP_CREATED);
+        EXPECT_TRUE(names.insert(take_text(name)).second);
+    }
+    char* name = reinterpret_cast<char*>(1);
+    EXPECT_EQ(temp_create(scratch.name().c_str(), "abcdefg", ".t", nullptr, &name), TEMP_NO_NAME);
+    EXPECT_EQ(name, nullptr);
+}
+
 }  // namespace

@@ -65,9 +65,18 @@ TEST(PlatStreams, ExclusiveCreationRefusesAnExistingName) {
     ASSERT_NE(created, nullptr);
     std::fputs("first\n", created);
     std::fclose(created);
-    EXPECT_EQ(plat_create_stream(name.c_str()), nullptr);
+    // Why the creation failed: the name is taken (by a file or a
+    // directory), or the creation is impossible for another reason.
+    int taken = -1;
+    EXPECT_EQ(plat_create_stream(name.c_str(), &taken), nullptr);
+    EXPECT_EQ(taken, 1);
     fs::create_directory(scratch.path() / "dir");
-    EXPECT_EQ(plat_create_stream(scratch.name("dir").c_str()), nullptr);
+    taken = -1;
+    EXPECT_EQ(plat_create_stream(scratch.name("dir").c_str(), &taken), nullptr);
+    EXPECT_EQ(taken, 1);
+    taken = -1;
+    EXPECT_EQ(plat_create_stream(scratch.name("absent/x").c_str(), &taken), nullptr);
+    EXPECT_EQ(taken, 0);
 
     FILE* in = plat_open_stream(name.c_str(), "r");
     ASSERT_NE(in, nullptr);
@@ -80,6 +89,7 @@ TEST(PlatStreams, ExclusiveCreationRefusesAnExistingName) {
     EXPECT_EQ(fs::file_size(scratch.path() / "reserved"), 0u);
     EXPECT_EQ(plat_reserve_name(scratch.name("reserved").c_str()), 1);
     EXPECT_EQ(plat_reserve_name(name.c_str()), 1);
+    EXPECT_EQ(plat_reserve_name(scratch.name("dir").c_str()), 1);
     EXPECT_EQ(plat_reserve_name(scratch.name("absent/x").c_str()), -1);
 }
 
