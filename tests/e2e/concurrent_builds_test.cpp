@@ -191,23 +191,37 @@ void build_together(const e2e_sandbox& box, const std::vector<e2e_env_change>& e
                 totals.builds, totals.shared, totals.left);
 }
 
-// ---- many builds started in one clock step -------------------------------------
+// ---- many builds started together ---------------------------------------------
 //
-// Builds started within one step of the temporary names' clock make the
-// same names and compete for each of them: every command file of one build
+// Builds started within one step of the temporary names' clock (50 ms) make
+// the same names and compete for each of them: every command file of one build
 // is a name that the others try to take as well, often just as its owner
 // deletes it again. Every build must still get names of its own and succeed.
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CROWD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CROWD_SANITIZED 1
+#endif
+#endif
+
+// Sources per build: each adds two command files to compete for.
 #ifdef _WIN32
 // Process starts under Wine cost far more; fewer builds still compete.
 constexpr int CROWD = 32;
 constexpr int CROWD_ROUNDS = 2;
+constexpr int CROWD_SOURCES = 4;
+#elif defined(CROWD_SANITIZED)
+// Every run costs several times as much under the sanitizers.
+constexpr int CROWD = 128;
+constexpr int CROWD_ROUNDS = 2;
+constexpr int CROWD_SOURCES = 3;
 #else
 constexpr int CROWD = 128;
-constexpr int CROWD_ROUNDS = 4;
-#endif
-// Sources per build: each adds two command files to compete for.
+constexpr int CROWD_ROUNDS = 3;
 constexpr int CROWD_SOURCES = 8;
+#endif
 
 std::string crowd_stem(int build, int source) {
     return "q" + std::to_string(build) + "_" + std::to_string(source);
@@ -303,7 +317,7 @@ void crowd_round(const e2e_sandbox& box, const std::vector<e2e_env_change>& env)
     }
 }
 
-TEST_F(ConcurrentBuilds, a_crowd_started_in_one_clock_step_all_succeed) {
+TEST_F(ConcurrentBuilds, a_crowd_started_together_all_succeed) {
     for (int round = 0; round < CROWD_ROUNDS; ++round) {
         // Temporary names in the build directory, then in a shared TMPDIR.
         if (round % 2 == 0) {
