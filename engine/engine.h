@@ -249,8 +249,9 @@ const char* next_argument();
 // Deletes the registered temporary files and releases what the run made;
 // runs at most once.
 void engine_cleanup();
-// engine_cleanup, then ends the process with the status.
+// engine_cleanup, then ends the process with the status, or by the stop
+// signal that came (platform.h).
 [[noreturn]] void engine_exit(int status);
-// Leaves through engine_exit with status 3 when an interrupt has been
+// Leaves through engine_exit with status 3 when a stop signal has been
 // recorded. Called at the safe points of the main flow.
 void engine_check_interrupt();

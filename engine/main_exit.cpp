@@ -87,7 +87,10 @@ void engine_exit(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (exit_hook != nullptr) exit_hook(status);
-    // No signal handler ever comes here (the interrupt is only recorded and
+    // Stopped by a signal such as SIGTERM, the program ends by it, so that a
+    // build system sees why; the interrupt ends with the status given.
+    if (plat_interrupt_pending()) plat_end_by_stop_signal();
+    // No signal handler ever comes here (stop signals are only recorded and
     // acted on at safe points), so the ordinary exit is safe: it flushes and
     // closes every stream still open and runs the exit handlers.
     std::exit(status);

@@ -10,6 +10,9 @@
 #include "support/textfile.h"
 
 void report_argfile_error(int kind, const char* name) {
+    // Reading standard input at the prompt ends early when a stop signal
+    // comes: that is the stop, not a read error.
+    engine_check_interrupt();
     const char* given = name != nullptr ? name : "<unknown>";
     int id = 0;
     switch (kind) {

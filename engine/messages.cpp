@@ -40,6 +40,12 @@ void report_line(char message_class, int id, va_list arguments) {
     std::fputs(message_buffer, stderr);
 }
 
+// A failure while a stop signal is pending (a read or write cut short by
+// it) is the stop's doing: the run ends as stopped, without a message.
+void leave_if_stopped() {
+    engine_check_interrupt();
+}
+
 }  // namespace
 
 void msg_report(char message_class, int id, ...) {
@@ -50,6 +56,7 @@ void msg_report(char message_class, int id, ...) {
 }
 
 void msg_fatal(int id, ...) {
+    leave_if_stopped();
     va_list arguments;
     va_start(arguments, id);
     report_line('F', id, arguments);
@@ -58,6 +65,7 @@ void msg_fatal(int id, ...) {
 }
 
 void msg_error(int id, ...) {
+    leave_if_stopped();
     va_list arguments;
     va_start(arguments, id);
     report_line('E', id, arguments);

@@ -27,10 +27,14 @@ bool means_interrupt(int raw) {
 constexpr int SIGNAL_STATUS_BASE = 128;
 
 // The status of one start: the exit code, -1 when the program could not be
-// started, 3 when the child or the control program was interrupted meanwhile.
+// started, 3 when the child was interrupted or the control program was given
+// a stop signal meanwhile.
 int run_child(char** argv) {
     std::fflush(stdout);
     std::fflush(stderr);
+    // A stop that came before (a reader of -v's echo that went away gives
+    // SIGPIPE right here) starts no tool.
+    engine_check_interrupt();
     plat_run_result result;
     plat_run(argv[0], argv, &result);
     if (result.interrupted) return 3;

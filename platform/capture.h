@@ -37,9 +37,28 @@ int plat_capture_poll(plat_capture* child, plat_capture_status* status);
 // Sends the program the interrupt a user would give it from the console.
 void plat_capture_interrupt(plat_capture* child);
 
+// Sends the program a stop signal by its number on the system: a signal
+// number on POSIX, a console control event (CTRL_BREAK_EVENT,
+// CTRL_CLOSE_EVENT ...) on Windows, given as the console gives it.
+void plat_capture_signal(plat_capture* child, int number);
+
 // Waits for the program to end (unless a poll has seen it end already), fills
 // in *status and releases the handle.
 void plat_capture_wait(plat_capture* child, plat_capture_status* status);
+
+// ---- a tool stand-in stopped while it runs ----------------------------------------
+
+// From now on every stop signal (platform.h) that reaches this program is
+// only recorded, so that the program can show that it was given one and
+// take its time before it ends by it.
+void plat_capture_hold_stops();
+// The stop signal recorded first since, by its number on the system; -1
+// while none has come.
+int plat_capture_held_stop();
+// Ends this program as the stop signal ends a program that leaves it its
+// default action: on POSIX by the signal, on Windows with the status of a
+// program ended by Ctrl+C.
+[[noreturn]] void plat_capture_end_by(int number);
 
 // Removes the variable from this program's environment; 0, or -1.
 int plat_unsetenv(const char* name);

@@ -100,28 +100,50 @@ int plat_setenv(const char* name, const char* value);  // 0, or -1
 const char* plat_exe_suffix();
 char plat_path_list_separator();
 
-// ---- interrupt ----------------------------------------------------------------
+// ---- stop signals ---------------------------------------------------------------
 
-// Ignores the interrupt signal; unless it was ignored already, installs a
-// handler that only records the interrupt. Returns 1 when the handler was
-// installed, 0 when interrupts stay ignored.
+// The interrupt and the other requests to stop that a build system, a closed
+// terminal or a reader that went away give a program: SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT and SIGPIPE on POSIX; Ctrl+C, Ctrl+Break and the console's
+// close, logoff and shutdown events on Windows. The handler only records
+// them: the program acts on them at its own safe points, and a wait for a
+// child passes each one on to the child (see plat_run).
+
+// Installs the recording handler for every stop signal that was not ignored
+// when the program started; one that was ignored stays ignored, so that a
+// program started with the interrupt ignored stays uninterruptible by it.
+// Returns 1 when the handler of the interrupt was installed, 0 when
+// interrupts stay ignored.
 int plat_interrupt_setup();
-// Whether an interrupt has been recorded since start-up.
+// Whether a stop signal has been recorded since start-up.
 int plat_interrupt_pending();
+// The stop signal recorded first, by its number on the system (a signal
+// number on POSIX, the console control event on Windows, CTRL_C_EVENT being
+// 0); -1 while none has come.
+int plat_stop_signal();
+// For the very end of the program, after its clean-up: where the convention
+// of the system is that a program stopped by a signal ends by that signal
+// (on POSIX every stop signal but the interrupt), it gives the recorded
+// signal its default action and raises it again, so that whoever started the
+// program sees it ended by the signal. Returns when there is no such signal
+// (none recorded, the interrupt, any event on Windows); the caller then ends
+// with the status of an interrupt.
+void plat_end_by_stop_signal();
 
 // ---- child processes ------------------------------------------------------------
 
 struct plat_run_result {
     int started;      // 0 when the program could not be started
     int exit_code;    // the exit code the child reported (valid when it exited)
-    int interrupted;  // the child or the control program was interrupted
+    int interrupted;  // the child was interrupted, or a stop signal was recorded
     int signal;       // non-zero: the child was ended by this (other) signal
 };
 
 // Starts the program with the argument vector (argv[0] is what the child sees
 // as its name; the vector ends with a null pointer) and waits for it. The
 // program is found by the system's program search: a name without a directory
-// along PATH. When an interrupt reaches this process while the child runs,
-// the interrupt is passed on to the child and the wait goes on until it ends.
+// along PATH. Each stop signal that reaches this process while the child runs
+// (or came before the start) is passed on to the child, and the wait goes on
+// until the child has ended.
 // Standard streams are inherited.
 void plat_run(const char* program, char* const argv[], plat_run_result* result);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/posix/native_name.h"
+#include "platform/posix/stop_signals.h"
 
 extern char** environ;
 
@@ -42,7 +43,8 @@ plat_capture_status status_of(int raw) {
 // recorded.
 bool add_file_actions(posix_spawn_file_actions_t* actions, const plat_capture_request* request) {
     // The names are copied by the calls, so the temporaries may go.
-    std::string input = request->input != nullptr ? native_name(request->input) : "/dev/null";
+    std::string input =
+        request->input != nullptr ? native_name(request->input).c_str() : "/dev/null";
     if (posix_spawn_file_actions_addopen(actions, 0, input.c_str(), O_RDONLY, 0) != 0) return false;
     if (request->output != nullptr &&
         posix_spawn_file_actions_addopen(actions, 1, native_name(request->output).c_str(),
@@ -109,7 +111,11 @@ int plat_capture_poll(plat_capture* child, plat_capture_status* status) {
 }
 
 void plat_capture_interrupt(plat_capture* child) {
-    if (!child->ended) kill(child->pid, SIGINT);
+    plat_capture_signal(child, SIGINT);
+}
+
+void plat_capture_signal(plat_capture* child, int number) {
+    if (!child->ended) kill(child->pid, number);
 }
 
 void plat_capture_wait(plat_capture* child, plat_capture_status* status) {
@@ -123,6 +129,34 @@ void plat_capture_wait(plat_capture* child, plat_capture_status* status) {
     }
     *status = child->status;
     delete child;
+}
+
+namespace {
+
+volatile sig_atomic_t held_stop = 0;
+
+void hold_stop(int number) {
+    if (held_stop == 0) held_stop = number;
+}
+
+}  // namespace
+
+void plat_capture_hold_stops() {
+    struct sigaction hold = {};
+    hold.sa_handler = hold_stop;
+    sigemptyset(&hold.sa_mask);
+    stop_signals_add(&hold.sa_mask);
+    for (int number : stop_signals) sigaction(number, &hold, nullptr);
+}
+
+int plat_capture_held_stop() {
+    return held_stop != 0 ? held_stop : -1;
+}
+
+void plat_capture_end_by(int number) {
+    stop_signal_raise_default(number);
+    // A signal whose default is to be ignored does not end the program.
+    _exit(128 + number);
 }
 
 int plat_unsetenv(const char* name) {

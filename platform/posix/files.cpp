@@ -30,7 +30,7 @@ int plat_make_dir(const char* name) { return mkdir(native_name(name).c_str(), 07
 int plat_remove_dir(const char* name) { return rmdir(native_name(name).c_str()) == 0 ? 0 : -1; }
 
 int plat_make_writable(const char* name) {
-    std::string native = native_name(name);
+    native_name native(name);
     struct stat st;
     if (lstat(native.c_str(), &st) != 0) return -1;
     if (S_ISLNK(st.st_mode)) return 0;  // a link has no mode of its own to change

@@ -1,8 +1,8 @@
 // Directory listing on POSIX, shaped like a find-first/find-next search.
 #include <dirent.h>
 
+#include <cstring>
 #include <new>
-#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/native_name.h"
@@ -11,18 +11,21 @@ struct plat_listing {
     DIR* dir;
 };
 
-// The directory part of a "dir\*.*" pattern: the pattern without its last
-// component; "." when the pattern has no directory.
-static std::string pattern_directory(const char* pattern) {
-    std::string native = native_name(pattern);
-    std::size_t slash = native.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return native.substr(0, slash);
+// Opens the directory part of a "dir\*.*" pattern: the pattern without its
+// last component; "." when the pattern has no directory.
+static DIR* open_pattern_directory(const char* pattern) {
+    native_name native(pattern);
+    if (!native.fits()) return nullptr;
+    char* directory = const_cast<char*>(native.c_str());
+    char* slash = std::strrchr(directory, '/');
+    if (slash == nullptr) return opendir(".");
+    if (slash == directory) return opendir("/");
+    *slash = '\0';
+    return opendir(directory);
 }
 
 plat_listing* plat_listing_open(const char* pattern, const char** first_name) {
-    DIR* dir = opendir(pattern_directory(pattern).c_str());
+    DIR* dir = open_pattern_directory(pattern);
     if (dir == nullptr) return nullptr;
     plat_listing* listing = new (std::nothrow) plat_listing{dir};
     if (listing == nullptr) {

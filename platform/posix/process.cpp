@@ -1,26 +1,21 @@
-// Interrupt handling and child processes on POSIX.
+// Child processes on POSIX.
 //
-// The interrupt handler only records the interrupt. While a child runs, the
-// interrupt and SIGCHLD are blocked and the wait sleeps in sigsuspend, so an
-// interrupt that arrives at any moment wakes the wait: it is passed on to the
-// child (which may not have received it when only this process was
-// signalled) and the wait goes on until the child has ended.
+// The stop signals (stop_signals.h) are only recorded by their handler.
+// While a child runs, they and SIGCHLD are blocked and the wait sleeps in
+// sigsuspend, so a stop signal that arrives at any moment wakes the wait: it
+// is passed on to the child (which has not received it when only this
+// process was signalled) and the wait goes on until the child has ended.
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <iterator>
-#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/child_start.h"
 #include "platform/posix/native_name.h"
+#include "platform/posix/stop_signals.h"
 
 namespace {
-
-volatile sig_atomic_t interrupt_recorded = 0;
-
-void record_interrupt(int) { interrupt_recorded = 1; }
 
 // SIGCHLD must have a handler (not the default, which discards it) for
 // sigsuspend to return when a child ends.
@@ -36,23 +31,12 @@ void install_child_handler() {
     installed = true;
 }
 
+// The signals this process may have handlers for: the child sets them back
+// to their defaults before the program starts.
+const int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD};
+static_assert(sizeof handled / sizeof handled[0] == STOP_SIGNAL_COUNT + 1);
+
 }  // namespace
-
-int plat_interrupt_setup() {
-    struct sigaction ignore = {};
-    struct sigaction previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &previous);
-    if (previous.sa_handler == SIG_IGN) return 0;
-    struct sigaction record = {};
-    record.sa_handler = record_interrupt;
-    sigemptyset(&record.sa_mask);
-    sigaction(SIGINT, &record, nullptr);
-    return 1;
-}
-
-int plat_interrupt_pending() { return interrupt_recorded; }
 
 void plat_run(const char* program, char* const argv[], plat_run_result* result) {
     *result = plat_run_result{};
@@ -60,15 +44,14 @@ void plat_run(const char* program, char* const argv[], plat_run_result* result) 
 
     sigset_t blocked, original;
     sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
+    stop_signals_add(&blocked);
     sigaddset(&blocked, SIGCHLD);
     sigprocmask(SIG_BLOCK, &blocked, &original);
 
-    // The only signals this process handles; both are blocked now.
-    static const int handled[] = {SIGINT, SIGCHLD};
-    std::string native = native_name(program);
-    pid_t child = child_start(native.c_str(), argv, &original, handled,
-                              static_cast<int>(std::size(handled)));
+    native_name native(program);
+    pid_t child = native.fits() ? child_start(native.c_str(), argv, &original, handled,
+                                              static_cast<int>(sizeof handled / sizeof handled[0]))
+                                : -1;
     if (child < 0) {
         sigprocmask(SIG_SETMASK, &original, nullptr);
         return;
@@ -76,15 +59,11 @@ void plat_run(const char* program, char* const argv[], plat_run_result* result) 
     result->started = 1;
 
     sigset_t waiting = original;
-    sigdelset(&waiting, SIGINT);
-    sigdelset(&waiting, SIGCHLD);
-    bool passed_on = false;
+    for (int signal_number : handled) sigdelset(&waiting, signal_number);
+    stop_passed passed = {};
     int status = 0;
     for (;;) {
-        if (interrupt_recorded && !passed_on) {
-            kill(child, SIGINT);
-            passed_on = true;
-        }
+        stop_signals_pass_on(child, &passed);
         pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child) break;
         if (ended < 0 && errno != EINTR) {
@@ -105,5 +84,5 @@ void plat_run(const char* program, char* const argv[], plat_run_result* result) 
             result->signal = WTERMSIG(status);
         }
     }
-    if (interrupt_recorded) result->interrupted = 1;
+    if (stop_signal_recorded()) result->interrupted = 1;
 }

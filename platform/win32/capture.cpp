@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include <atomic>
 #include <csignal>
 #include <new>
 #include <string>
@@ -89,7 +90,11 @@ int plat_capture_poll(plat_capture* child, plat_capture_status* status) {
 }
 
 void plat_capture_interrupt(plat_capture* child) {
-    if (!child->ended) plat_interrupt_child(child->process);
+    plat_capture_signal(child, CTRL_C_EVENT);
+}
+
+void plat_capture_signal(plat_capture* child, int number) {
+    if (!child->ended) plat_console_event_child(child->process, static_cast<DWORD>(number));
 }
 
 void plat_capture_wait(plat_capture* child, plat_capture_status* status) {
@@ -100,6 +105,33 @@ void plat_capture_wait(plat_capture* child, plat_capture_status* status) {
     *status = child->status;
     CloseHandle(child->process);
     delete child;
+}
+
+namespace {
+
+// The first console event recorded, -1 while none has come (CTRL_C_EVENT
+// is 0).
+std::atomic<int> held_stop{-1};
+
+BOOL WINAPI hold_stop(DWORD event) {
+    int none = -1;
+    held_stop.compare_exchange_strong(none, static_cast<int>(event));
+    return TRUE;
+}
+
+}  // namespace
+
+void plat_capture_hold_stops() {
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(hold_stop, TRUE);
+}
+
+int plat_capture_held_stop() {
+    return held_stop;
+}
+
+void plat_capture_end_by(int) {
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 int plat_unsetenv(const char* name) {

@@ -12,12 +12,12 @@ LPTHREAD_START_ROUTINE control_routine() {
 
 }  // namespace
 
-void plat_interrupt_child(HANDLE process) {
+void plat_console_event_child(HANDLE process, DWORD event) {
     LPTHREAD_START_ROUTINE routine = control_routine();
     HANDLE thread =
         routine != nullptr
             ? CreateRemoteThread(process, nullptr, 0, routine,
-                                 reinterpret_cast<void*>(static_cast<INT_PTR>(CTRL_C_EVENT)), 0,
+                                 reinterpret_cast<void*>(static_cast<INT_PTR>(event)), 0,
                                  nullptr)
             : nullptr;
     if (thread != nullptr) {

@@ -1,10 +1,10 @@
-// Interrupt handling and child processes on Windows.
+// Stop events and child processes on Windows.
 //
 // The system runs console control handlers in a thread of their own; ours
-// only records the interrupt and sets an event. While a child runs, the wait
-// wakes on that event as well as on the child's end: the interrupt is passed
-// on to the child (which has not received it when only this process was
-// interrupted) and the wait goes on until the child has ended.
+// only records the event and sets an event object. While a child runs, the
+// wait wakes on that object as well as on the child's end: the stop is
+// passed on to the child as Ctrl+C (the child has not received it when only
+// this process was given it) and the wait goes on until the child has ended.
 #include <windows.h>
 
 #include <atomic>
@@ -17,16 +17,33 @@
 
 namespace {
 
-std::atomic<int> interrupt_recorded{0};
-// Manual reset: once set it stays set, as the recorded interrupt does.
-HANDLE interrupt_event = nullptr;
+// The first event recorded, -1 while none has come (CTRL_C_EVENT is 0).
+std::atomic<int> first_event{-1};
+// Manual reset: once set it stays set, as the recorded event does.
+HANDLE stop_event = nullptr;
 
-// Ctrl+C and Ctrl+Break are the interrupt; closing the console and the end
-// of the session keep their default, which ends the program.
-BOOL WINAPI record_interrupt(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    interrupt_recorded = 1;
-    SetEvent(interrupt_event);
+// Ctrl+C, Ctrl+Break and the console's close, logoff and shutdown events
+// all stop the program as the interrupt does. After the last three the
+// system ends the process as soon as a handler returns, so the handler
+// waits instead: the program cleans up and ends meanwhile (the system
+// allows some seconds for it).
+BOOL WINAPI record_stop(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            break;
+        default:
+            return FALSE;
+    }
+    int none = -1;
+    first_event.compare_exchange_strong(none, static_cast<int>(event));
+    SetEvent(stop_event);
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        Sleep(INFINITE);
+    }
     return TRUE;
 }
 
@@ -40,10 +57,10 @@ bool find_program(const char* program, std::string* file) {
     return true;
 }
 
-// Waits for the child to end, passing an interrupt on to it once.
+// Waits for the child to end, passing a stop on to it once.
 void wait_for(HANDLE child) {
-    HANDLE events[] = {child, interrupt_event};
-    DWORD count = interrupt_event != nullptr ? 2 : 1;
+    HANDLE events[] = {child, stop_event};
+    DWORD count = stop_event != nullptr ? 2 : 1;
     // When both are set the child's end comes first: nothing to pass on.
     if (WaitForMultipleObjects(count, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
         plat_interrupt_child(child);
@@ -56,14 +73,22 @@ void wait_for(HANDLE child) {
 // A program started with Ctrl+C disabled stays uninterruptible by it without
 // any check here: the system does not call the handlers for Ctrl+C then.
 int plat_interrupt_setup() {
-    if (interrupt_event == nullptr) interrupt_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (interrupt_event == nullptr) return 0;
-    return SetConsoleCtrlHandler(record_interrupt, TRUE) ? 1 : 0;
+    if (stop_event == nullptr) stop_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (stop_event == nullptr) return 0;
+    return SetConsoleCtrlHandler(record_stop, TRUE) ? 1 : 0;
 }
 
 int plat_interrupt_pending() {
-    return interrupt_recorded;
+    return first_event >= 0 ? 1 : 0;
 }
+
+int plat_stop_signal() {
+    return first_event;
+}
+
+// The exit status of a program stopped from its console is the interrupt's:
+// there is no signal to end by.
+void plat_end_by_stop_signal() {}
 
 void plat_run(const char* program, char* const argv[], plat_run_result* result) {
     *result = plat_run_result{};
@@ -89,5 +114,5 @@ void plat_run(const char* program, char* const argv[], plat_run_result* result) 
     if (!GetExitCodeProcess(child.hProcess, &code)) result->started = 0;
     CloseHandle(child.hProcess);
     result->exit_code = static_cast<int>(code);
-    result->interrupted = interrupt_recorded || code == STATUS_CONTROL_C_EXIT;
+    result->interrupted = first_event >= 0 || code == STATUS_CONTROL_C_EXIT;
 }

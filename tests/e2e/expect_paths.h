@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -135,3 +136,29 @@ inline int e2e_status_after_raise() {
 // STATUS_CONTROL_C_EXIT, which the harness reads as SIGINT; Wine's console
 // ends it with status 0 instead (tests/e2e/harness_platform.cpp).
 bool e2e_interrupt_shows_as_signal();
+
+// The stop signals a program is given from outside (platform.h), by the
+// name and the number plat_capture_signal takes, and whether the control
+// program ends by the signal itself after its clean-up (otherwise it ends
+// with the interrupt's status 3): on POSIX SIGINT and the four others, on
+// Windows Ctrl+C, Ctrl+Break and the console's close, logoff and shutdown.
+struct e2e_stop {
+    std::string name;
+    int number;
+    bool ends_by_signal;
+};
+std::vector<e2e_stop> e2e_stop_signals();
+// The stop signal a child is given when the control program is given this
+// one: the same on POSIX, Ctrl+C for every event on Windows.
+inline int e2e_passed_on(int number) {
+#ifdef _WIN32
+    (void)number;
+    return 0;
+#else
+    return number;
+#endif
+}
+// Keeps the programs this test program starts from now on from writing core
+// files (SIGQUIT ends a program with one), which would lie among the files
+// a test counts.
+void e2e_forbid_core_files();

@@ -119,6 +119,7 @@ struct e2e_request {
     std::string argv0;                // the name the program sees; empty: program
     std::string interrupt_after;      // a tool name: interrupt once it has started
     int interrupt_run = 1;            // ... for this time (1: its first run)
+    int stop_signal = -1;             // ... with this stop signal (e2e_stop_signals); -1: Ctrl+C / SIGINT
     std::string log_file;             // the stand-ins' log; empty: the sandbox's
 };
 

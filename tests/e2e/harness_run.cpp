@@ -23,6 +23,7 @@ const char* const unset_by_default[] = {
     "VELK_STANDIN_SLEEP",
     "VELK_STANDIN_SIGNAL",
     "VELK_STANDIN_NOWRITE",
+    "VELK_STANDIN_LINGER",
 };
 
 struct saved_variable {
@@ -71,7 +72,8 @@ std::vector<saved_variable> apply_run_env(const e2e_sandbox& box, const std::str
 // the log (a stand-in logs before it does anything else) and interrupts the
 // child; false when the child ends or the tool does not start in time.
 bool interrupt_when_started(const e2e_sandbox& box, const std::string& log_file,
-                            plat_capture* child, const std::string& tool, int run) {
+                            plat_capture* child, const std::string& tool, int run,
+                            int stop_signal) {
     std::string mark = "record\ntool " + tool + "\n";
     for (int waited = 0; waited < INTERRUPT_WAIT_MS; waited += POLL_MS) {
         plat_capture_status status;
@@ -83,7 +85,11 @@ bool interrupt_when_started(const e2e_sandbox& box, const std::string& log_file,
             ++seen;
         }
         if (seen >= run) {
-            plat_capture_interrupt(child);
+            if (stop_signal < 0) {
+                plat_capture_interrupt(child);
+            } else {
+                plat_capture_signal(child, stop_signal);
+            }
             return true;
         }
         plat_sleep_ms(POLL_MS);
@@ -121,6 +127,7 @@ struct e2e_running {
     std::string log_file;
     std::string interrupt_after;
     int interrupt_run;
+    int stop_signal;
 };
 
 e2e_running* e2e_start(const e2e_sandbox& box, const e2e_request& request) {
@@ -141,7 +148,8 @@ e2e_running* e2e_start(const e2e_sandbox& box, const e2e_request& request) {
                                box.root + "/stderr-" + tag + ".txt",
                                request.log_file.empty() ? box.log_file : request.log_file,
                                request.interrupt_after,
-                               request.interrupt_run};
+                               request.interrupt_run,
+                               request.stop_signal};
     if (!request.input.empty()) e2e_write_file(box, input_file, request.input);
     plat_delete_file(run->log_file.c_str());
 
@@ -167,7 +175,8 @@ e2e_result e2e_finish(e2e_running* run) {
     result.started = true;
     if (!run->interrupt_after.empty()) {
         result.interrupted = interrupt_when_started(run->box, run->log_file, run->child,
-                                                    run->interrupt_after, run->interrupt_run);
+                                                    run->interrupt_after, run->interrupt_run,
+                                                    run->stop_signal);
     }
     plat_capture_status status;
     plat_capture_wait(run->child, &status);

@@ -25,6 +25,26 @@ std::string current_dir() {
     return plat_current_dir(buffer, sizeof buffer) == 0 ? buffer : "";
 }
 
+// Sleeps; a run that lingers on a stop signal notes the signal in a file
+// "<tool>.stopped" in the working directory once the time is over, and ends
+// by the signal then.
+void standin_sleep(const standin_run& run, int sleep_ms) {
+    int linger_ms = 0;
+    if (!standin_control("VELK_STANDIN_LINGER", run, &linger_ms)) {
+        plat_sleep_ms(sleep_ms);
+        return;
+    }
+    constexpr int STEP_MS = 5;
+    for (int slept = 0; slept < sleep_ms && plat_capture_held_stop() < 0; slept += STEP_MS) {
+        plat_sleep_ms(STEP_MS);
+    }
+    int stop = plat_capture_held_stop();
+    if (stop < 0) return;
+    plat_sleep_ms(linger_ms);
+    standin_write_file(run.tool + ".stopped", std::to_string(stop) + "\n");
+    plat_capture_end_by(stop);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +54,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) run.args.push_back(argv[i]);
     run.cwd = current_dir();
     standin_read_cmdfile(&run);
+    // Held from the start, so that a stop given once the log shows the run
+    // is never taken by its default.
+    int linger_ms = 0;
+    if (standin_control("VELK_STANDIN_LINGER", run, &linger_ms)) plat_capture_hold_stops();
 
     argfile_set_reporter(run.tool.c_str(), nullptr);
     argfile_set_filter(standin_protect_options);
@@ -41,7 +65,7 @@ int main(int argc, char** argv) {
     standin_log(run);
 
     int number = 0;
-    if (standin_control("VELK_STANDIN_SLEEP", run, &number)) plat_sleep_ms(number);
+    if (standin_control("VELK_STANDIN_SLEEP", run, &number)) standin_sleep(run, number);
     if (standin_control("VELK_STANDIN_SIGNAL", run, &number)) std::raise(number);
     if (standin_control("VELK_STANDIN_FAIL", run, &number)) {
         std::fprintf(stderr, "%s: failing with status %d as asked\n", run.tool.c_str(), number);

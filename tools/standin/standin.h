@@ -9,7 +9,11 @@
 //   VELK_STANDIN_SLEEP    pause for some milliseconds before going on
 //   VELK_STANDIN_SIGNAL   end by raising a signal
 //   VELK_STANDIN_NOWRITE  succeed without writing any file
-// The last four hold entries separated by commas, each "tool[:text][=number]":
+//   VELK_STANDIN_LINGER   a stop signal (platform.h) that comes while the run
+//                         sleeps is held for some milliseconds; then the run
+//                         writes the signal's number into "<tool>.stopped"
+//                         in its working directory and ends by the signal
+// The last five hold entries separated by commas, each "tool[:text][=number]":
 // an entry applies to the stand-in running as that tool ("*": as any tool),
 // with a text only when one of its words, without directory, contains the
 // text; the number (1 when left out) is the status, the milliseconds or the
