@@ -6,12 +6,13 @@
 # link. Each compile also writes its make rule (--dependency_file), which
 # Ninja and the makefiles read to know the headers an object depends on.
 # Objects are named as velk names them, after the source without its
-# extension (a.cpp: a.obj), so that velk finds the template information file
-# that the C++ front end writes beside them (a.ti, in the directory the
-# compile ran in) and runs the pre-linker. A link of C++ gets -c++ all the
-# same: velk looks for those files in the directory the link runs in, and
-# objects compiled elsewhere (an OBJECT library of another directory, under
-# makefiles) have none there.
+# extension (a.cpp: a.obj), as the C++ front end names the template
+# information file it writes into the directory the compile runs in (a.ti).
+# velk takes a link for a C++ link when it finds such a file for one of the
+# objects in the directory the link runs in, and objects compiled elsewhere
+# (an OBJECT library of another directory, under makefiles) have none there:
+# so a link of C++ gets -c++ (a C++ build: the muncher runs) and -cp (the
+# pre-linker runs, as it would for the files found).
 
 set(_velk_run "\"<CMAKE_C_COMPILER>\"")
 if(VELKBIN)
@@ -43,7 +44,7 @@ foreach(lang IN ITEMS C CXX ASM)
   set(_velk_link "${_velk} ${_velk_target_words} <FLAGS> <CMAKE_${lang}_LINK_FLAGS> <LINK_FLAGS>")
   string(APPEND _velk_link " -${VELK_OUTPUT_FORMAT} -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")
   if(lang STREQUAL "CXX")
-    string(APPEND _velk_link " -c++")
+    string(APPEND _velk_link " -c++ -cp")
   endif()
   set(CMAKE_${lang}_LINK_EXECUTABLE "${_velk_link}")
   set(CMAKE_${lang}_FLAGS_DEBUG_INIT "-g")
