@@ -1,5 +1,6 @@
 // --dependency_file: a make rule per source from the tools' own
 // make-dependencies mode, its target the file velk made from the source.
+// The dependency file is a text file (on Windows its lines end in CR LF).
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ TEST_F(DependencyFile, EachSourceGetsItsToolsRuleNamingItsObject) {
                                     word_after(compiler_deps, "-o"), "a.c"}));
     EXPECT_FALSE(has_word(compiler, "-Em"));
 
-    EXPECT_EQ(e2e_read_file(box, "deps.d"),
+    EXPECT_EQ(e2e_read_text(box, "deps.d"),
               rule("b.obj", "b.cpp", "fenk") + rule("a.obj", "a.c", "balk") + "c.obj: c.s\n");
     EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
 }
@@ -69,7 +70,7 @@ TEST_F(DependencyFile, TargetIsTheFileTheChainLeaves) {
         args.insert(args.begin(), "--dependency_file=deps.d");
         e2e_result r = e2e_velk(box, args);
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(e2e_read_file(box, "deps.d"), each.rules);
+        EXPECT_EQ(e2e_read_text(box, "deps.d"), each.rules);
     }
 }
 
@@ -82,7 +83,7 @@ TEST_F(DependencyFile, FirstNameFailuresDryRunsAndMissingValue) {
                                       "--dependency_file=second.d", "a.c"},
                                 {e2e_set("VELK_STANDIN_FAIL", "balk:bad.c=1")});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(e2e_read_file(box, "first.d"), rule("a.obj", "a.c", "balk"));
+    EXPECT_EQ(e2e_read_text(box, "first.d"), rule("a.obj", "a.c", "balk"));
     EXPECT_FALSE(e2e_file_exists(box, "second.d"));
 
     for (const char* stop : {"-v0", "-E"}) {
