@@ -4,6 +4,8 @@
 // instantiation file, the pre-linker and its object list.
 #pragma once
 
+#include <cstdio>
+
 #include "support/avl.h"
 #include "support/dstring.h"
 #include "support/strlist.h"
@@ -41,7 +43,7 @@ avl_node* inst_set_read(const dstring* name);
 // Adds the name unless the set has it already (then the name is released).
 avl_node* inst_set_add(avl_node* root, dstring* name);
 // Writes the set's non-empty names in ascending order, one a line.
-void inst_set_write(const dstring* name, avl_node* root);
+void inst_set_write(FILE* stream, avl_node* root);
 // Releases the set and its names.
 void inst_set_free(avl_node* root);
 

@@ -4,11 +4,14 @@
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/pipeline_internal.h"
+#include "engine/shared_files.h"
 
 namespace {
 
+// A directory that exists by the time the creation fails (another build
+// made it meanwhile) is the one to use.
 void create_inst_dir() {
-    if (make_dir(name_text(eng.inst_dir)) != 0) {
+    if (make_dir(name_text(eng.inst_dir)) != 0 && !is_dir(name_text(eng.inst_dir))) {
         msg_error(MSG_CANNOT_CREATE_INST_DIR, name_text(eng.inst_dir));
     }
 }
@@ -55,9 +58,8 @@ void inst_prepare() {
 
 void inst_dir_setup() {
     eng.inst_dir_path = absolute_name(name_text(eng.inst_dir));
-    bool existed = is_dir(name_text(eng.inst_dir));
     bool kept = eng.keep_temps || eng.inst_dir_given || eng.stop_at_ic || eng.stop_at_obj ||
-                eng.stop_at_src || existed;
+                eng.stop_at_src;
 
     list_add_word(eng.cxx_opts, "--instantiation_dir");
     strlist_add(eng.cxx_opts, dstring_copy(eng.inst_dir_path));
@@ -65,13 +67,8 @@ void inst_dir_setup() {
     strlist_add(eng.recompile_opts, dstring_copy(eng.inst_dir_path));
 
     // Made under a dry run as well, like the rest of the engine's own file
-    // work for instantiation.
-    if (!eng.inst_dir_given && !existed) {
-        create_inst_dir();
-        // Only a directory this run made may be removed at the end; set
-        // after the creation, so that a failure to create it never removes
-        // whatever holds the name. A dry run leaves nothing behind, so its
-        // directory goes even where a real run's would stay for later links.
-        eng.remove_inst_dir = kept && !eng.dry_run ? 0 : 1;
-    }
+    // work for instantiation. Only a directory a run made may be removed at
+    // the end, and a dry run leaves nothing behind, so its directory goes
+    // even where a real run's would stay for later links.
+    if (!eng.inst_dir_given) inst_dir_join(kept && !eng.dry_run);
 }

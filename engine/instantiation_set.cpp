@@ -46,11 +46,7 @@ avl_node* inst_set_add(avl_node* root, dstring* name) {
     return avl_insert(root, name, compare_names);
 }
 
-void inst_set_write(const dstring* name, avl_node* root) {
-    FILE* stream = file_open(name, "w");
-    avl_walk_arg(root, write_name, stream);
-    file_close(stream);
-}
+void inst_set_write(FILE* stream, avl_node* root) { avl_walk_arg(root, write_name, stream); }
 
 void inst_set_free(avl_node* root) {
     avl_free(root, release_name);

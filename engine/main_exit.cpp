@@ -6,6 +6,7 @@
 #include "engine/exit_hook.h"
 #include "engine/lists.h"
 #include "engine/names.h"
+#include "engine/shared_files.h"
 #include "platform/platform.h"
 #include "support/path.h"
 
@@ -51,22 +52,7 @@ void engine_cleanup() {
         // name; still registered, it was cut short by an error.
         release_temp(eng.tmp_ti_file);
     }
-    if (eng.remove_inst_dir && eng.inst_dir_path != nullptr) {
-        // A run cut short while compiling instantiations is still inside the
-        // instantiation directory, and Windows removes no directory that is
-        // some process's current one: go back to where the run started.
-        bool at_start = false;
-        if (char* start = full_path("")) {
-            at_start = plat_change_dir(start) == 0;
-            std::free(start);
-        }
-        // Back where the run started, the directory's name as given names it
-        // too, and stays short where the absolute path is too long to list.
-        if (remove_tree(dstring_text(eng.inst_dir_path)) != 0 && at_start &&
-            eng.inst_dir != nullptr) {
-            remove_tree(dstring_text(eng.inst_dir));
-        }
-    }
+    inst_dir_leave();
 
     engine_release_lists();
     release_name(eng.memory_model);

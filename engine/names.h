@@ -42,6 +42,9 @@ void register_temp(const dstring* name);
 // temp_files, so that the clean-up never deletes a file that someone else has
 // created under the name since.
 void release_temp(const dstring* name);
+// Takes a registered name off temp_files without deleting anything, once
+// the file is no longer under that name (renamed to where it belongs).
+void forget_temp(const dstring* name);
 // Deletes every name of the list (remove_file), in order, and releases the
 // list with its names.
 void delete_files(strlist* names);

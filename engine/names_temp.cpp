@@ -21,6 +21,16 @@ const char* const TEMP_PREFIX = "cc";
 
 const char* suffix_of(const char* extension) { return extension != nullptr ? extension : ".tmp"; }
 
+// TMPDIR, or null for the current directory. A relative TMPDIR holds for
+// the directory the run started in, also while the instantiations are
+// compiled elsewhere.
+dstring* temp_directory() {
+    const char* directory = env_value("TMPDIR");
+    return directory != nullptr ? start_relative_name(directory) : nullptr;
+}
+
+const char* text_or_null(dstring* text) { return text != nullptr ? dstring_text(text) : nullptr; }
+
 // The generator's name as a dstring; out of memory when it made none.
 dstring* own_name(char* name) {
     if (name == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
@@ -32,21 +42,28 @@ dstring* own_name(char* name) {
 }  // namespace
 
 dstring* temp_file(const char* extension) {
-    const char* directory = env_value("TMPDIR");
-    // A dry run creates nothing.
-    if (eng.dry_run) return own_name(temp_name(directory, TEMP_PREFIX, suffix_of(extension)));
-    // A name that cannot be created for another reason than being taken
-    // (TMPDIR missing or read-only) is handed out all the same: the command
-    // file or the tool that writes the file reports the failure, naming it.
+    dstring* directory = temp_directory();
     char* name = nullptr;
-    temp_create(directory, TEMP_PREFIX, suffix_of(extension), nullptr, &name);
+    if (eng.dry_run) {
+        // A dry run creates nothing.
+        name = temp_name(text_or_null(directory), TEMP_PREFIX, suffix_of(extension));
+    } else {
+        // A name that cannot be created for another reason than being taken
+        // (TMPDIR missing or read-only) is handed out all the same: the
+        // command file or the tool that writes the file reports the failure,
+        // naming it.
+        temp_create(text_or_null(directory), TEMP_PREFIX, suffix_of(extension), nullptr, &name);
+    }
+    dstring_free(directory);
     return own_name(name);
 }
 
 dstring* temp_stream(const char* extension, FILE** stream) {
+    dstring* directory = temp_directory();
     char* name = nullptr;
     temp_create_result result =
-        temp_create(env_value("TMPDIR"), TEMP_PREFIX, suffix_of(extension), stream, &name);
+        temp_create(text_or_null(directory), TEMP_PREFIX, suffix_of(extension), stream, &name);
+    dstring_free(directory);
     dstring* taken = own_name(name);
     if (result == TEMP_FAILED) msg_error(MSG_CANNOT_WRITE, dstring_text(taken));
     return taken;
@@ -64,14 +81,18 @@ dstring* work_file(const dstring* source, const char* extension) {
 // directory).
 void register_temp(const dstring* name) { strlist_add(eng.temp_files, anchored_name(name)); }
 
-void release_temp(const dstring* name) {
+namespace {
+
+// Takes the name off temp_files, deleting the file when asked; a name no
+// longer registered is left alone.
+void unregister_temp(const dstring* name, bool delete_it) {
     dstring* anchored = anchored_name(name);
     for (uint32_t i = strlist_count(eng.temp_files); i-- > 0;) {
         auto entry = static_cast<dstring*>(strlist_get(eng.temp_files, i));
         if (std::strcmp(dstring_text(entry), dstring_text(anchored)) == 0) {
             // Only a name still registered is ours to delete: once released,
             // another build may have taken it.
-            remove_file(dstring_text(anchored));
+            if (delete_it) remove_file(dstring_text(anchored));
             strlist_remove(eng.temp_files, i);
             dstring_free(entry);
             break;
@@ -79,6 +100,12 @@ void release_temp(const dstring* name) {
     }
     dstring_free(anchored);
 }
+
+}  // namespace
+
+void release_temp(const dstring* name) { unregister_temp(name, true); }
+
+void forget_temp(const dstring* name) { unregister_temp(name, false); }
 
 void delete_files(strlist* names) {
     if (names == nullptr) return;

@@ -36,6 +36,15 @@ void workdir_leave() {
     entered = nullptr;
 }
 
+dstring* start_relative_name(const char* name) {
+    if (entered == nullptr) return dstring_new(name);
+    char* joined = path_join(remembered, name);
+    if (joined == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+    dstring* result = dstring_new(joined);
+    std::free(joined);
+    return result;
+}
+
 dstring* anchored_name(const dstring* name) {
     const char* text = dstring_text(const_cast<dstring*>(name));
     // full_path resolves against the directory the run started in.

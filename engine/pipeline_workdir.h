@@ -19,6 +19,12 @@ int workdir_enter(const dstring* directory);
 // an error that ends the run.
 void workdir_leave();
 
+// The name, given relative to the directory the run started in (TMPDIR,
+// VELKBIN), in a form that reaches the same file from the working directory
+// of the moment: joined to the start directory while the compile steps work
+// elsewhere, else as it is. A new dstring.
+dstring* start_relative_name(const char* name);
+
 // A new name for deleting the file later: an absolute name as it is, a
 // relative one joined to the working directory it was made in.
 dstring* anchored_name(const dstring* name);

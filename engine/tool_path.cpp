@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/messages.h"
 #include "engine/names.h"
+#include "engine/pipeline_workdir.h"
 #include "engine/tool.h"
 #include "support/path.h"
 
@@ -21,7 +22,11 @@ dstring* tool_path(int tool_type) {
     }
     if (directory == nullptr) return dstring_new(name);
 
-    char* joined = path_join(directory, name);
+    // A relative directory holds for the directory the run started in, also
+    // while the instantiations are compiled elsewhere.
+    dstring* reachable = start_relative_name(directory);
+    char* joined = path_join(dstring_text(reachable), name);
+    dstring_free(reachable);
     if (joined == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
     dstring* path = dstring_new(joined);
     std::free(joined);

@@ -63,6 +63,31 @@ FILE* plat_create_stream(const char* name, int* taken = nullptr);
 // any other failure.
 int plat_reserve_name(const char* name);
 
+// Renames a file over another in one step, so that a reader finds the old
+// file or the new one, never a part. 0, or -1.
+int plat_replace_file(const char* from, const char* to);
+
+// ---- file locks -------------------------------------------------------------
+
+// An advisory lock on a file, by which concurrent builds share or own what
+// they use. A process gives up its locks when it ends, however it ends.
+struct plat_lock;
+
+// Opens the named file for locking, creating it empty when it does not
+// exist; null when it cannot (Windows: after waiting a little for a file
+// of that name that is being deleted to go).
+plat_lock* plat_lock_open(const char* name);
+// Takes the lock, shared or exclusive; with wait it waits until it can,
+// else it gives up at once. 0 when taken, -1 when not.
+int plat_lock_take(plat_lock* lock, int exclusive, int wait);
+// Gives up the lock; the file stays open.
+void plat_lock_release(plat_lock* lock);
+// Whether the name still names the locked file: another process may have
+// deleted or replaced it between the opening and the taking.
+int plat_lock_names_file(plat_lock* lock, const char* name);
+// Gives up the lock and closes the file; a null lock is allowed.
+void plat_lock_close(plat_lock* lock);
+
 // ---- directory listing ------------------------------------------------------
 
 // A listing in the manner of a find-first/find-next search: the pattern is a

@@ -24,6 +24,7 @@ const char* const unset_by_default[] = {
     "VELK_STANDIN_SIGNAL",
     "VELK_STANDIN_NOWRITE",
     "VELK_STANDIN_LINGER",
+    "VELK_STANDIN_INSTOBJ",
 };
 
 struct saved_variable {

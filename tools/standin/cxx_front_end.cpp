@@ -22,16 +22,26 @@ std::string value_of(const standin_run& run, const char* option) {
     return "";
 }
 
-std::vector<std::string> instantiated_names(const std::string& source) {
-    std::vector<std::string> names;
+// One "instantiate" line of a source.
+struct instantiation {
+    std::string name;
+    bool relative;  // listed relative to the instantiation directory
+};
+
+std::vector<instantiation> instantiated_names(const std::string& source) {
+    std::vector<instantiation> names;
     FILE* stream = plat_open_stream(source.c_str(), "r");
     if (stream == nullptr) return names;
     static const std::string tag = "instantiate ";
+    static const std::string relative_tag = "instantiate-relative ";
     char line[1024];
     while (std::fgets(line, sizeof line, stream) != nullptr) {
         std::string text = line;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        if (text.compare(0, tag.size(), tag) == 0) names.push_back(text.substr(tag.size()));
+        if (text.compare(0, tag.size(), tag) == 0) names.push_back({text.substr(tag.size()), false});
+        if (text.compare(0, relative_tag.size(), relative_tag) == 0) {
+            names.push_back({text.substr(relative_tag.size()), true});
+        }
     }
     std::fclose(stream);
     return names;
@@ -51,14 +61,14 @@ bool standin_write_instantiations(const standin_run& run, const std::string& out
     std::string directory = value_of(run, "--instantiation_dir");
 
     std::string ti = "made by fenk from " + source + "\n";
-    for (const std::string& name : instantiated_names(source)) {
-        std::string file = (directory.empty() ? "" : directory + "\\") + name + ".ii";
+    for (const instantiation& each : instantiated_names(source)) {
+        std::string file = (directory.empty() ? "" : directory + "\\") + each.name + ".ii";
         std::string ic = standin_replace_extension(file, ".ic");
-        if (!standin_write_file(ic, "instantiation " + name + " of " + source + "\n")) {
+        if (!standin_write_file(ic, "instantiation " + each.name + " of " + source + "\n")) {
             std::fprintf(stderr, "fenk: cannot write %s\n", ic.c_str());
             return false;
         }
-        ti += "ifn:" + file + "\n";
+        ti += "ifn:" + (each.relative ? each.name + ".ii" : file) + "\n";
     }
     std::string ti_name = standin_replace_extension(file_part(source), ".ti");
     if (plat_file_status(ti_name.c_str()) != PLAT_MISSING) return true;

@@ -1,0 +1,196 @@
+// What builds running at once in one directory share.
+//
+// The default instantiation directory. Every build that uses it holds a
+// shared lock on a lock file beside it ("Template.dir.lck") from the moment
+// it creates or finds the directory to the end of the run. A build that
+// made the directory for itself, to remove it at its end, puts a mark into
+// it; a build whose settings keep the directory (for a later link) takes the
+// mark away. At its end a build gives up its shared lock and asks for the
+// exclusive one without waiting: only the last user gets it, and it removes
+// the directory when the mark is there, and the lock file in any case. So
+// no build removes files another still uses (instantiations that several
+// sources share included), and the last one leaves the end state a single
+// build would. A lock goes with its process however the process ends: a
+// build killed on the way never keeps the directory from going; its mark
+// stays, and the next build that ends last removes the directory.
+//
+// The instantiation file. Its update (read, merge, write) is made under an
+// exclusive lock on a lock file beside it ("inst.lst.lck"); the new content
+// is written to a temporary file in the same directory and renamed over the
+// old, so that nobody ever reads it half written.
+#include "engine/shared_files.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/instantiation.h"
+#include "engine/messages.h"
+#include "engine/names.h"
+#include "engine/pipeline_internal.h"
+#include "platform/platform.h"
+#include "support/path.h"
+#include "support/textfile.h"
+
+namespace {
+
+const char* const LOCK_SUFFIX = ".lck";
+// The mark of a directory a build made to remove at its end.
+const char* const MADE_MARK = "velk.made";
+
+// This run's part in the instantiation directory.
+struct inst_dir_share {
+    plat_lock* lock;
+    dstring* lock_name;
+    dstring* mark_name;
+    bool keeps;
+} share = {nullptr, nullptr, nullptr, false};
+
+dstring* lock_name_of(const dstring* name) {
+    dstring* lock_name = dstring_copy(name);
+    dstring_add(lock_name, LOCK_SUFFIX);
+    return lock_name;
+}
+
+// The lock on the named file, waited for; null when the file cannot be
+// opened or the wait ends without it (an interrupt).
+plat_lock* lock_named(const dstring* name, int exclusive) {
+    for (;;) {
+        plat_lock* lock = plat_lock_open(name_text(name));
+        if (lock == nullptr) return nullptr;
+        if (plat_lock_take(lock, exclusive, 1) != 0) {
+            plat_lock_close(lock);
+            return nullptr;
+        }
+        if (plat_lock_names_file(lock, name_text(name))) return lock;
+        // Its last holder deleted it while we waited: the file of that name
+        // now is the one that counts.
+        plat_lock_close(lock);
+    }
+}
+
+// Creates the directory, or finds it created (by another build, a moment
+// ago perhaps); whether this run made it.
+bool create_or_find(const dstring* directory) {
+    if (make_dir(name_text(directory)) == 0) return true;
+    if (!is_dir(name_text(directory))) msg_error(MSG_CANNOT_CREATE_INST_DIR, name_text(eng.inst_dir));
+    return false;
+}
+
+void remove_inst_dir_tree() {
+    // A run cut short while compiling instantiations is still inside the
+    // instantiation directory, and Windows removes no directory that is
+    // some process's current one: go back to where the run started.
+    bool at_start = false;
+    if (char* start = full_path("")) {
+        at_start = plat_change_dir(start) == 0;
+        std::free(start);
+    }
+    // Back where the run started, the directory's name as given names it
+    // too, and stays short where the absolute path is too long to list.
+    if (remove_tree(name_text(eng.inst_dir_path)) != 0 && at_start && eng.inst_dir != nullptr) {
+        remove_tree(name_text(eng.inst_dir));
+    }
+}
+
+void release_share() {
+    plat_lock_close(share.lock);
+    share.lock = nullptr;
+    dstring_free(share.lock_name);
+    dstring_free(share.mark_name);
+    share.lock_name = share.mark_name = nullptr;
+}
+
+}  // namespace
+
+void inst_dir_join(bool keeps) {
+    share.lock_name = lock_name_of(eng.inst_dir_path);
+    share.lock = lock_named(share.lock_name, 0);
+    if (share.lock == nullptr) {
+        engine_check_interrupt();
+        // Without a lock file (its directory not writable) the run goes on
+        // alone: a directory it made goes at its end, as if no other ran.
+        bool created = create_or_find(eng.inst_dir_path);
+        eng.remove_inst_dir = created && !keeps ? 1 : 0;
+        dstring_free(share.lock_name);
+        share.lock_name = nullptr;
+        return;
+    }
+    share.keeps = keeps;
+    share.mark_name = join_dir(name_text(eng.inst_dir_path), MADE_MARK);
+    // Under the shared lock no build removes the directory.
+    bool created = create_or_find(eng.inst_dir_path);
+    if (keeps) {
+        remove_file(name_text(share.mark_name));
+    } else if (created) {
+        plat_reserve_name(name_text(share.mark_name));
+    }
+}
+
+void inst_dir_leave() {
+    if (share.lock == nullptr) {
+        if (eng.remove_inst_dir && eng.inst_dir_path != nullptr) remove_inst_dir_tree();
+        return;
+    }
+    // A build that made the directory may have marked it after this run
+    // joined: the settings that keep it still hold.
+    if (share.keeps) remove_file(name_text(share.mark_name));
+    plat_lock_release(share.lock);
+    // The shared lock is given up before the exclusive one is asked for, so
+    // that of two builds ending together one always gets it.
+    bool last = plat_lock_take(share.lock, 1, 0) == 0 &&
+                plat_lock_names_file(share.lock, name_text(share.lock_name));
+    if (last) {
+        if (plat_file_status(name_text(share.mark_name)) == PLAT_REGULAR) remove_inst_dir_tree();
+        remove_file(name_text(share.lock_name));
+    }
+    release_share();
+}
+
+void inst_file_update(strlist* names) {
+    dstring* lock_name = lock_name_of(eng.inst_file);
+    plat_lock* lock = lock_named(lock_name, 1);
+    if (lock == nullptr) {
+        engine_check_interrupt();
+        msg_error(MSG_CANNOT_WRITE, name_text(lock_name));
+    }
+    // From here until the lock is given up, no other build reads or writes
+    // the file.
+    avl_node* set = inst_set_read(eng.inst_file);
+    for (uint32_t i = 0; i < strlist_count(names); ++i) {
+        set = inst_set_add(set, static_cast<dstring*>(strlist_get(names, i)));
+    }
+    strlist_free(names);
+
+    // The new content goes into a file beside the old, in the same
+    // directory, so that the rename replaces it in one step.
+    const char* file = name_text(eng.inst_file);
+    const char* cut = file;
+    for (const char* c = file; *c != '\0'; ++c) {
+        if (std::strchr("\\/:", *c) != nullptr) cut = c + 1;
+    }
+    dstring* directory = dstring_new("");
+    dstring_add_bytes(directory, file, static_cast<uint32_t>(cut - file));
+    char* temp = nullptr;
+    FILE* stream = nullptr;
+    temp_create_result made =
+        temp_create(name_text(directory), "cc", ".tmp", &stream, &temp);
+    dstring_free(directory);
+    if (made == TEMP_NO_NAME) msg_fatal(MSG_OUT_OF_MEMORY);
+    dstring* temp_name_ds = dstring_new(temp);
+    std::free(temp);
+    if (made == TEMP_FAILED) msg_error(MSG_CANNOT_WRITE, name_text(temp_name_ds));
+    register_temp(temp_name_ds);
+    inst_set_write(stream, set);
+    file_close(stream);
+    inst_set_free(set);
+    if (plat_replace_file(name_text(temp_name_ds), file) != 0) {
+        msg_error(MSG_CANNOT_WRITE, file);
+    }
+    forget_temp(temp_name_ds);
+    dstring_free(temp_name_ds);
+
+    remove_file(name_text(lock_name));
+    plat_lock_close(lock);
+    dstring_free(lock_name);
+}

@@ -1,0 +1,176 @@
+// C++ builds started at the same moment in one directory: they share the
+// instantiation directory and the instantiation file, and none may spoil
+// the others' work or leave anything behind once the last has ended.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/capture.h"
+#include "platform/platform.h"
+#include "tests/e2e/build_words.h"
+
+namespace {
+
+using ConcurrentCxx = E2eFixture;
+
+std::string numbered(const std::string& stem, int number, const std::string& extension) {
+    return stem + std::to_string(number) + extension;
+}
+
+struct started_build {
+    words args;
+    std::vector<e2e_env_change> env;
+};
+
+// Starts every build before waiting for any; the results in the same order.
+std::vector<e2e_result> run_together(const e2e_sandbox& box,
+                                     const std::vector<started_build>& builds) {
+    std::vector<e2e_running*> running;
+    for (std::size_t i = 0; i < builds.size(); ++i) {
+        e2e_request request;
+        request.args = builds[i].args;
+        request.env = builds[i].env;
+        request.log_file = box.root + "/log-" + std::to_string(i);
+        running.push_back(e2e_start(box, request));
+        EXPECT_NE(running.back(), nullptr);
+    }
+    std::vector<e2e_result> results;
+    for (e2e_running* run : running) {
+        results.push_back(run != nullptr ? e2e_finish(run) : e2e_result{});
+    }
+    return results;
+}
+
+int lost_builds(const std::vector<e2e_result>& results) {
+    int lost = 0;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const e2e_result& r = results[i];
+        bool whole = r.started && r.exit_code == 0 && r.signal == 0 && r.err.empty();
+        EXPECT_TRUE(whole) << "build " << i << ": status " << r.exit_code << ": " << r.err;
+        if (!whole) ++lost;
+    }
+    return lost;
+}
+
+TEST_F(ConcurrentCxx, compiles_at_once_on_a_fresh_tree_share_the_new_instantiation_directory) {
+    constexpr int BUILDS = 32;
+    std::vector<started_build> builds;
+    words expected;
+    for (int i = 0; i < BUILDS; ++i) {
+        e2e_write_file(box, numbered("t", i, ".cpp"), "instantiate " + numbered("v", i, "") + "\n");
+        builds.push_back({{"-c", numbered("t", i, ".cpp")}, {}});
+        for (const char* extension : {".cpp", ".obj", ".ti"}) expected.push_back(numbered("t", i, extension));
+        expected.push_back("Template.dir/" + numbered("v", i, ".obj"));
+    }
+    expected.push_back("Template.dir/");
+    int lost = lost_builds(run_together(box, builds));
+    // Kept by -c, with every build's instantiation in it and nothing else.
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(e2e_list_files(box.work_dir), expected);
+    EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
+    std::printf("%d compiles at once: %d lost\n", BUILDS, lost);
+}
+
+// Each build's pre-linker checks that the build's instantiation objects are
+// there; the builds pause there for different times, so that the first
+// ends while the others still need the directory.
+TEST_F(ConcurrentCxx, programs_linked_at_once_keep_each_others_instantiations) {
+    constexpr int BUILDS = 12;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "temporary files in the current directory" : "in TMPDIR");
+        std::vector<started_build> builds;
+        words expected;
+        for (int i = 0; i < BUILDS; ++i) {
+            e2e_write_file(box, numbered("p", i, ".cpp"),
+                           "instantiate " + numbered("u", i, "") + "\ninstantiate " +
+                               numbered("w", i, "") + "\n");
+            std::vector<e2e_env_change> env = {
+                e2e_set("VELK_STANDIN_INSTOBJ", "1"),
+                e2e_set("VELK_STANDIN_SLEEP", "hovsk=" + std::to_string(40 * i))};
+            if (round == 0) env.push_back(e2e_unset("TMPDIR"));
+            builds.push_back({{"-o", numbered("p", i, ".abs"), numbered("p", i, ".cpp")}, env});
+            for (const char* extension : {".abs", ".cpp", ".map", ".obj", ".ti"}) {
+                expected.push_back(numbered("p", i, extension));
+            }
+        }
+        int lost = lost_builds(run_together(box, builds));
+        // Once the last has ended, the directory one of them made is gone,
+        // and with it the lock file beside it.
+        std::sort(expected.begin(), expected.end());
+        words left = e2e_list_files(box.work_dir);
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
+        std::printf("%d links at once: %d lost, %d files left\n", BUILDS, lost,
+                    static_cast<int>(left.size()) - static_cast<int>(expected.size()));
+        for (const std::string& file : left) plat_delete_file(e2e_work_path(box, file).c_str());
+    }
+}
+
+// A build whose settings keep the directory (-c, for a later link) keeps it
+// even when a link that made it ends last.
+TEST_F(ConcurrentCxx, a_compile_that_keeps_the_directory_outlasts_the_link_that_made_it) {
+    e2e_write_file(box, "link.cpp", "instantiate l\n");
+    e2e_write_file(box, "keep.cpp", "instantiate k\n");
+    // The link starts first and makes the directory; the compile joins it
+    // while the link's pre-linker pauses, and ends before the link does.
+    e2e_request link;
+    link.args = {"-o", "link.abs", "link.cpp"};
+    link.env = {e2e_set("VELK_STANDIN_SLEEP", "hovsk=1500")};
+    link.log_file = box.root + "/log-link";
+    e2e_running* linking = e2e_start(box, link);
+    ASSERT_NE(linking, nullptr);
+    for (int waited = 0; waited < 30000 && !e2e_file_exists(box, "Template.dir/l.obj"); waited += 10) {
+        plat_sleep_ms(10);
+    }
+    e2e_result kept = e2e_velk(box, {"-c", "keep.cpp"});
+    e2e_result linked = e2e_finish(linking);
+    ASSERT_EQ(kept.exit_code, 0) << kept.err;
+    ASSERT_EQ(linked.exit_code, 0) << linked.err;
+    EXPECT_EQ(e2e_list_files(e2e_work_path(box, "Template.dir")), (words{"k.obj", "l.obj"}));
+    EXPECT_FALSE(e2e_file_exists(box, "Template.dir.lck"));
+}
+
+// A build killed on the way leaves its lock file and the mark of a
+// directory it made to remove; the next build that ends last removes both.
+TEST_F(ConcurrentCxx, what_a_killed_build_left_goes_with_the_next_build) {
+    e2e_write_file(box, "a.cpp", "instantiate a\n");
+    e2e_write_file(box, "Template.dir/velk.made", "");
+    e2e_write_file(box, "Template.dir/old.obj", "left\n");
+    e2e_write_file(box, "Template.dir.lck", "");
+    e2e_result r = e2e_velk(box, {"-o", "a.abs", "a.cpp"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(e2e_list_files(box.work_dir), (words{"a.abs", "a.cpp", "a.map", "a.obj", "a.ti"}));
+}
+
+TEST_F(ConcurrentCxx, instantiation_file_keeps_every_entry_of_runs_at_once) {
+    constexpr int BUILDS = 16;
+    std::vector<started_build> builds;
+    words entries;
+    for (int i = 0; i < BUILDS; ++i) {
+        e2e_write_file(box, numbered("s", i, ".cpp"),
+                       "instantiate " + numbered("x", i, "") + "\ninstantiate " +
+                           numbered("y", i, "") + "\n");
+        builds.push_back({{"-c", "--instantiation_file", "inst.lst", numbered("s", i, ".cpp")}, {}});
+        for (const char* stem : {"x", "y"}) {
+            entries.push_back(e2e_joined_path(box.work_dir + "/Template.dir") + "\\" +
+                              numbered(stem, i, ".obj"));
+        }
+    }
+    int lost = lost_builds(run_together(box, builds));
+    std::sort(entries.begin(), entries.end());
+    std::string expected;
+    for (const std::string& entry : entries) expected += entry + "\n";
+    std::string got = e2e_read_text(box, "inst.lst");
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(e2e_file_exists(box, "inst.lst.lck"));
+    words left = e2e_list_files(box.work_dir);
+    int strays = 0;
+    for (const std::string& file : left) strays += file.rfind("cc", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(strays, 0) << testing::PrintToString(left);
+    int lines = static_cast<int>(std::count(got.begin(), got.end(), '\n'));
+    std::printf("%d runs at once, %d entries of %d kept, %d lost\n", BUILDS, lines,
+                static_cast<int>(entries.size()), lost);
+}
+
+}  // namespace
