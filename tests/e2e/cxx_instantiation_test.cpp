@@ -227,3 +227,36 @@ TEST_F(CxxInstantiation, an_interrupt_inside_the_directory_leaves_nothing_behind
 }
 
 }  // namespace
+
+namespace {
+
+// The instantiations are compiled inside the instantiation directory: a
+// relative TMPDIR and VELKBIN, given for the directory the build started in,
+// must reach the same files from there, and an "ifn:" name relative to the
+// instantiation directory is deleted there, not in the build directory.
+TEST_F(CxxInstantiation, relative_tmpdir_velkbin_and_ifn_names_hold_inside_the_directory) {
+    e2e_make_dir(box, "tmp");
+    e2e_make_dir(box, "tools");
+    e2e_install_tools(e2e_work_path(box, "tools"));
+    e2e_write_file(box, "a.cpp", "instantiate vec\ninstantiate-relative rel\n");
+    // A file of the user's under the relative name, in the build directory.
+    e2e_write_file(box, "rel.ic", "the user's\n");
+    const std::vector<e2e_env_change> env = {e2e_set("TMPDIR", "tmp"), e2e_set("VELKBIN", "tools")};
+
+    e2e_result compiled = run_with_env(box, {"-c", "a.cpp"}, env);
+    ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
+    EXPECT_EQ(compiled.err, "");
+    EXPECT_EQ(e2e_tool_sequence(compiled),
+              (words{"fenk", "balk", "tursk", "balk", "tursk", "balk", "tursk"}));
+    EXPECT_EQ(e2e_list_files(e2e_work_path(box, "Template.dir")), (words{"rel.obj", "vec.obj"}));
+    EXPECT_EQ(e2e_read_file(box, "rel.ic"), "the user's\n");
+    EXPECT_EQ(e2e_list_files(e2e_work_path(box, "tmp")), words{});
+
+    e2e_result linked = run_with_env(box, {"-o", "a.abs", "a.cpp"}, env);
+    ASSERT_EQ(linked.exit_code, 0) << linked.err;
+    EXPECT_EQ(linked.err, "");
+    EXPECT_EQ(e2e_list_files(e2e_work_path(box, "tmp")), words{});
+    EXPECT_EQ(e2e_read_file(box, "rel.ic"), "the user's\n");
+}
+
+}  // namespace
