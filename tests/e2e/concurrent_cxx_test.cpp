@@ -3,6 +3,7 @@
 // the others' work or leave anything behind once the last has ended.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,11 @@ TEST_F(ConcurrentCxx, programs_linked_at_once_keep_each_others_instantiations) {
         words left = e2e_list_files(box.work_dir);
         EXPECT_EQ(left, expected);
         EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
+        words extra;
+        std::set_difference(left.begin(), left.end(), expected.begin(), expected.end(),
+                            std::back_inserter(extra));
         std::printf("%d links at once: %d lost, %d files left\n", BUILDS, lost,
-                    static_cast<int>(left.size()) - static_cast<int>(expected.size()));
+                    static_cast<int>(extra.size()));
         for (const std::string& file : left) plat_delete_file(e2e_work_path(box, file).c_str());
     }
 }
