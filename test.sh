@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the normal build (and with it a valgrind memory check of
-# real builds and a real C library compiled with make -j16), the sanitizer
+# real builds, a real C library compiled with make -j16 and two make builds
+# side by side in one directory, several rounds), the sanitizer
 # build, a clang build, the fuzz targets' corpus and regression replay (and
 # timed fuzzing when FUZZ_SECONDS is set), the benchmark programs' build, the
 # Linux packages (.deb, .tar.gz), and the 32-bit Windows build and its .zip
@@ -11,6 +12,7 @@ bash scripts/install-deps.sh
 cmake --workflow --preset default
 MEMCHECK_BUILD="$PWD/build/default" bash scripts/memcheck.sh
 bash scripts/real-library.sh build/default
+bash scripts/stress-make.sh build/default
 cmake --workflow --preset asan
 cmake --workflow --preset clang
 # The benchmarks are not run here (bench/run.sh does), but they must build.
