@@ -73,6 +73,36 @@ TEST_F(ConcurrentCxx, compiles_at_once_on_a_fresh_tree_share_the_new_instantiati
     std::printf("%d compiles at once: %d lost\n", BUILDS, lost);
 }
 
+// The number in a word naming one of the numbered files ("p3.cpp", a path
+// ending in "u3.obj", "-op3.abs"), with the stems that count; -1 for others.
+int number_named(const std::string& word, const std::string& stems) {
+    std::string name = word.substr(word.find_last_of("\\/") + 1);
+    if (name.rfind("-o", 0) == 0) name.erase(0, 2);
+    std::size_t dot = name.find('.');
+    if (name.size() < 3 || stems.find(name[0]) == std::string::npos || dot == std::string::npos ||
+        dot == 1) {
+        return -1;
+    }
+    for (std::size_t i = 1; i < dot; ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+    }
+    return std::stoi(name.substr(1, dot - 1));
+}
+
+// Every tool of the build read only the build's own names, and its program
+// was located from the file its own final link wrote.
+void expect_own_outputs(const e2e_sandbox& box, const e2e_result& r, int build) {
+    std::string linked;
+    for (const e2e_record& record : r.records) {
+        for (const std::string& word : record.words) {
+            int named = number_named(word, "puw");
+            EXPECT_TRUE(named == -1 || named == build) << record.tool << " read " << word;
+            if (record.tool == "jorsk" && word.rfind("-o", 0) == 0) linked = word.substr(2);
+        }
+    }
+    EXPECT_EQ(e2e_read_file(box, numbered("p", build, ".abs")), "made by wirk\nfrom " + linked + "\n");
+}
+
 // Each build's pre-linker checks that the build's instantiation objects are
 // there; the builds pause there for different times, so that the first
 // ends while the others still need the directory.
@@ -95,7 +125,12 @@ TEST_F(ConcurrentCxx, programs_linked_at_once_keep_each_others_instantiations) {
                 expected.push_back(numbered("p", i, extension));
             }
         }
-        int lost = lost_builds(run_together(box, builds));
+        std::vector<e2e_result> results = run_together(box, builds);
+        int lost = lost_builds(results);
+        for (int i = 0; i < BUILDS; ++i) {
+            SCOPED_TRACE("build " + std::to_string(i));
+            expect_own_outputs(box, results[i], i);
+        }
         // Once the last has ended, the directory one of them made is gone,
         // and with it the lock file beside it.
         std::sort(expected.begin(), expected.end());
