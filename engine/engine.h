@@ -249,9 +249,15 @@ const char* next_argument();
 // Deletes the registered temporary files and releases what the run made;
 // runs at most once.
 void engine_cleanup();
-// engine_cleanup, then ends the process with the status, or by the stop
-// signal that came (platform.h).
+// engine_cleanup, then ends the process with the status (1 instead of 0 when
+// the program's own output was lost, see engine_close_output), or by the
+// stop signal that came (platform.h).
 [[noreturn]] void engine_exit(int status);
 // Leaves through engine_exit with status 3 when a stop signal has been
 // recorded. Called at the safe points of the main flow.
 void engine_check_interrupt();
+// For the end of the process: flushes and closes standard output. When its
+// text could not all be written (a full disk, a pipe read as an error), this
+// is reported as "file write error" and a status of 0 becomes 1; any other
+// status is returned as it is.
+int engine_close_output(int status);

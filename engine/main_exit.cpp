@@ -1,10 +1,13 @@
 // The one clean-up of the run and the ways out of the process.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/engine.h"
 #include "engine/exit_hook.h"
 #include "engine/lists.h"
+#include "engine/message_report.h"
+#include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/shared_files.h"
 #include "platform/platform.h"
@@ -74,12 +77,27 @@ void engine_exit(int status) {
     std::fflush(stderr);
     if (exit_hook != nullptr) exit_hook(status);
     // Stopped by a signal such as SIGTERM, the program ends by it, so that a
-    // build system sees why; the interrupt ends with the status given.
-    if (plat_interrupt_pending()) plat_end_by_stop_signal();
+    // build system sees why; the interrupt ends with the status given, and
+    // output it cut short is no failure of its own.
+    if (plat_interrupt_pending()) {
+        plat_end_by_stop_signal();
+    } else {
+        status = engine_close_output(status);
+    }
     // No signal handler ever comes here (stop signals are only recorded and
     // acted on at safe points), so the ordinary exit is safe: it flushes and
     // closes every stream still open and runs the exit handlers.
     std::exit(status);
+}
+
+int engine_close_output(int status) {
+    bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    // A program started with its standard output closed has nothing to
+    // close: that is no loss while nothing was written.
+    if (std::fclose(stdout) != 0 && errno != EBADF) lost = true;
+    if (!lost) return status;
+    msg_report('E', MSG_WRITE_ERROR);
+    return status == 0 ? 1 : status;
 }
 
 void engine_check_interrupt() {

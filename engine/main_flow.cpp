@@ -79,5 +79,5 @@ int engine_main(int argc, char** argv) {
     engine_check_interrupt();
 
     engine_cleanup();
-    return status_sum == 0 ? 0 : 1;
+    return engine_close_output(status_sum == 0 ? 0 : 1);
 }

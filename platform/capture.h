@@ -17,6 +17,10 @@ struct plat_capture_request {
     const char* output;    // standard output into this file, created or emptied
     const char* error;     // standard error into this file, created or emptied
     const char* work_dir;  // the program's working directory; null: ours
+    // Non-zero: standard input (input is not read) is a pipe into which
+    // nothing is written and which stays open until plat_capture_close_input
+    // or the wait, as the input of a program reading from a slow writer.
+    int hold_input;
 };
 
 struct plat_capture_status {
@@ -27,12 +31,15 @@ struct plat_capture_status {
 struct plat_capture;
 
 // Starts the program; null when it cannot be started (files that cannot be
-// opened included). The interrupt reaches the program with its default
+// opened included). The stop signals reach the program with their default
 // disposition, whatever ours is.
 plat_capture* plat_capture_start(const plat_capture_request* request);
 
 // Whether the program has ended: 1 with *status filled in, 0 while it runs.
 int plat_capture_poll(plat_capture* child, plat_capture_status* status);
+
+// Closes the pipe of a held standard input: the program reads its end.
+void plat_capture_close_input(plat_capture* child);
 
 // Sends the program the interrupt a user would give it from the console.
 void plat_capture_interrupt(plat_capture* child);

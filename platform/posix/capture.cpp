@@ -26,6 +26,7 @@ struct plat_capture {
     pid_t pid;
     bool ended;
     plat_capture_status status;
+    int held_input;  // the writing end of a held standard input, or -1
 };
 
 namespace {
@@ -41,11 +42,16 @@ plat_capture_status status_of(int raw) {
 
 // The redirections and the working directory; false when one cannot be
 // recorded.
-bool add_file_actions(posix_spawn_file_actions_t* actions, const plat_capture_request* request) {
+bool add_file_actions(posix_spawn_file_actions_t* actions, const plat_capture_request* request,
+                      int held_input_read) {
     // The names are copied by the calls, so the temporaries may go.
     std::string input =
         request->input != nullptr ? native_name(request->input).c_str() : "/dev/null";
-    if (posix_spawn_file_actions_addopen(actions, 0, input.c_str(), O_RDONLY, 0) != 0) return false;
+    bool input_added =
+        held_input_read >= 0
+            ? posix_spawn_file_actions_adddup2(actions, held_input_read, 0) == 0
+            : posix_spawn_file_actions_addopen(actions, 0, input.c_str(), O_RDONLY, 0) == 0;
+    if (!input_added) return false;
     if (request->output != nullptr &&
         posix_spawn_file_actions_addopen(actions, 1, native_name(request->output).c_str(),
                                          OUTPUT_FLAGS, 0666) != 0) {
@@ -61,12 +67,13 @@ bool add_file_actions(posix_spawn_file_actions_t* actions, const plat_capture_re
                0;
 }
 
-// The child starts with nothing blocked and the interrupt at its default, so
-// that a test run from a shell that ignores interrupts can still interrupt.
+// The child starts with nothing blocked and the stop signals at their
+// defaults, so that a test run from a shell that ignores interrupts (or
+// under nohup) can still stop it.
 void set_signal_attributes(posix_spawnattr_t* attributes) {
     sigset_t defaults, none;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
+    stop_signals_add(&defaults);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(attributes, &defaults);
     posix_spawnattr_setsigmask(attributes, &none);
@@ -82,21 +89,33 @@ plat_capture* plat_capture_start(const plat_capture_request* request) {
     posix_spawnattr_init(&attributes);
     set_signal_attributes(&attributes);
 
+    int held[2] = {-1, -1};
+    bool piped = request->hold_input == 0 || pipe2(held, O_CLOEXEC) == 0;
     pid_t pid = 0;
-    bool started = add_file_actions(&actions, request) &&
+    bool started = piped && add_file_actions(&actions, request, held[0]) &&
                    posix_spawn(&pid, native_name(request->program).c_str(), &actions, &attributes,
                                request->argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (!started) return nullptr;
+    if (held[0] >= 0) close(held[0]);
+    if (!started) {
+        if (held[1] >= 0) close(held[1]);
+        return nullptr;
+    }
 
-    plat_capture* child = new (std::nothrow) plat_capture{pid, false, {}};
+    plat_capture* child = new (std::nothrow) plat_capture{pid, false, {}, held[1]};
     if (child == nullptr) {
         // Without a handle nobody could wait for it: end it here.
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
+        if (held[1] >= 0) close(held[1]);
     }
     return child;
+}
+
+void plat_capture_close_input(plat_capture* child) {
+    if (child->held_input >= 0) close(child->held_input);
+    child->held_input = -1;
 }
 
 int plat_capture_poll(plat_capture* child, plat_capture_status* status) {
@@ -119,6 +138,7 @@ void plat_capture_signal(plat_capture* child, int number) {
 }
 
 void plat_capture_wait(plat_capture* child, plat_capture_status* status) {
+    plat_capture_close_input(child);
     if (!child->ended) {
         int raw = 0;
         pid_t ended;

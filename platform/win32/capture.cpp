@@ -17,6 +17,7 @@ struct plat_capture {
     HANDLE process;
     bool ended;
     plat_capture_status status;
+    HANDLE held_input;  // the writing end of a held standard input, or null
 };
 
 namespace {
@@ -40,6 +41,19 @@ HANDLE stream_for_child(const char* name, bool output, DWORD standard) {
                        output ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A pipe whose reading end the child inherits as its standard input; the
+// writing end, not inherited, comes back through *writer.
+HANDLE held_input_pipe(HANDLE* writer) {
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE reader = INVALID_HANDLE_VALUE;
+    if (!CreatePipe(&reader, writer, &inheritable, 0)) {
+        *writer = nullptr;
+        return INVALID_HANDLE_VALUE;
+    }
+    SetHandleInformation(*writer, HANDLE_FLAG_INHERIT, 0);
+    return reader;
+}
+
 void close_opened(HANDLE handle, const char* name, bool output) {
     if (handle != INVALID_HANDLE_VALUE && (name != nullptr || !output)) CloseHandle(handle);
 }
@@ -50,7 +64,10 @@ plat_capture* plat_capture_start(const plat_capture_request* request) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = stream_for_child(request->input, false, STD_INPUT_HANDLE);
+    HANDLE held_input = nullptr;
+    startup.hStdInput = request->hold_input != 0
+                            ? held_input_pipe(&held_input)
+                            : stream_for_child(request->input, false, STD_INPUT_HANDLE);
     startup.hStdOutput = stream_for_child(request->output, true, STD_OUTPUT_HANDLE);
     startup.hStdError = stream_for_child(request->error, true, STD_ERROR_HANDLE);
     bool opened = startup.hStdInput != INVALID_HANDLE_VALUE &&
@@ -63,20 +80,31 @@ plat_capture* plat_capture_start(const plat_capture_request* request) {
     PROCESS_INFORMATION child = {};
     bool started = opened && CreateProcessA(request->program, line.data(), nullptr, nullptr, TRUE,
                                             0, nullptr, request->work_dir, &startup, &child);
-    close_opened(startup.hStdInput, request->input, false);
+    if (request->hold_input != 0) {
+        if (startup.hStdInput != INVALID_HANDLE_VALUE) CloseHandle(startup.hStdInput);
+        if (!started && held_input != nullptr) CloseHandle(held_input);
+    } else {
+        close_opened(startup.hStdInput, request->input, false);
+    }
     close_opened(startup.hStdOutput, request->output, true);
     close_opened(startup.hStdError, request->error, true);
     if (!started) return nullptr;
     CloseHandle(child.hThread);
 
-    plat_capture* capture = new (std::nothrow) plat_capture{child.hProcess, false, {}};
+    plat_capture* capture = new (std::nothrow) plat_capture{child.hProcess, false, {}, held_input};
     if (capture == nullptr) {
         // Without a handle nobody could wait for it: end it here.
         TerminateProcess(child.hProcess, 1);
         WaitForSingleObject(child.hProcess, INFINITE);
         CloseHandle(child.hProcess);
+        if (held_input != nullptr) CloseHandle(held_input);
     }
     return capture;
+}
+
+void plat_capture_close_input(plat_capture* child) {
+    if (child->held_input != nullptr) CloseHandle(child->held_input);
+    child->held_input = nullptr;
 }
 
 int plat_capture_poll(plat_capture* child, plat_capture_status* status) {
@@ -98,6 +126,7 @@ void plat_capture_signal(plat_capture* child, int number) {
 }
 
 void plat_capture_wait(plat_capture* child, plat_capture_status* status) {
+    plat_capture_close_input(child);
     if (!child->ended) {
         WaitForSingleObject(child->process, INFINITE);
         child->status = status_of(child->process);

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int POLL_MS = 5;
 constexpr int INTERRUPT_WAIT_MS = 60000;
+constexpr int INPUT_CLOSE_DELAY_MS = 200;
 
 const char* const tool_names[] = {"fenk",  "balk",  "tursk", "hovsk",
                                   "jorsk", "sarsk", "gamsk", "wirk"};
@@ -98,6 +99,26 @@ bool interrupt_when_started(const e2e_sandbox& box, const std::string& log_file,
     return false;
 }
 
+// Waits until standard output shows the text, interrupts the child and
+// closes its held input a little later, as when a user's interrupt also
+// ends the program writing into the pipe; false when the child ends or the
+// text does not come in time.
+bool interrupt_when_shown(const e2e_sandbox& box, const std::string& output_file,
+                          plat_capture* child, const std::string& text) {
+    for (int waited = 0; waited < INTERRUPT_WAIT_MS; waited += POLL_MS) {
+        plat_capture_status status;
+        if (plat_capture_poll(child, &status)) return false;
+        if (e2e_read_file(box, output_file).find(text) != std::string::npos) {
+            plat_capture_interrupt(child);
+            plat_sleep_ms(INPUT_CLOSE_DELAY_MS);
+            plat_capture_close_input(child);
+            return true;
+        }
+        plat_sleep_ms(POLL_MS);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string e2e_velk_binary() {
@@ -129,6 +150,8 @@ struct e2e_running {
     std::string interrupt_after;
     int interrupt_run;
     int stop_signal;
+    std::string interrupt_after_output;
+    bool output_captured;
 };
 
 e2e_running* e2e_start(const e2e_sandbox& box, const e2e_request& request) {
@@ -150,7 +173,10 @@ e2e_running* e2e_start(const e2e_sandbox& box, const e2e_request& request) {
                                request.log_file.empty() ? box.log_file : request.log_file,
                                request.interrupt_after,
                                request.interrupt_run,
-                               request.stop_signal};
+                               request.stop_signal,
+                               request.interrupt_after_output,
+                               request.output_file.empty()};
+    if (!run->output_captured) run->output_file = request.output_file;
     if (!request.input.empty()) e2e_write_file(box, input_file, request.input);
     plat_delete_file(run->log_file.c_str());
 
@@ -159,7 +185,8 @@ e2e_running* e2e_start(const e2e_sandbox& box, const e2e_request& request) {
                                           request.input.empty() ? nullptr : input_file.c_str(),
                                           run->output_file.c_str(),
                                           run->error_file.c_str(),
-                                          box.work_dir.c_str()};
+                                          box.work_dir.c_str(),
+                                          request.hold_input ? 1 : 0};
     // The child takes its environment at the start; ours is restored at once.
     std::vector<saved_variable> saved = apply_run_env(box, run->log_file, request);
     run->child = plat_capture_start(&child_request);
@@ -179,11 +206,17 @@ e2e_result e2e_finish(e2e_running* run) {
                                                     run->interrupt_after, run->interrupt_run,
                                                     run->stop_signal);
     }
+    if (!run->interrupt_after_output.empty()) {
+        result.interrupted = interrupt_when_shown(run->box, run->output_file, run->child,
+                                                  run->interrupt_after_output);
+    }
     plat_capture_status status;
     plat_capture_wait(run->child, &status);
     result.exit_code = status.exit_code;
     result.signal = status.signal;
-    result.out = e2e_read_text(run->box, run->output_file);
+    // An output file of the request's own (/dev/full reads without end) is
+    // not read.
+    if (run->output_captured) result.out = e2e_read_text(run->box, run->output_file);
     result.err = e2e_read_text(run->box, run->error_file);
     result.records = e2e_parse_log(e2e_read_file(run->box, run->log_file));
     delete run;
