@@ -5,11 +5,11 @@
 // around a word that holds a blank. The reader gives quote characters, tabs,
 // an empty word and a backslash before a line end a meaning of their own, so
 // such a word would reach the tool changed: it's.c as an unclosed quote,
-// -DV=a'b' as -DV=ab, a word with a tab as two words, -IC:\inc\ joined with
-// the word on the next line. A word that begins with a double quote is taken
-// to be quoted for the command file already, as everywhere in this program,
-// and goes as it is; any other such word goes to the writer in the reader's
-// quoted form (argfile_quote), every character inside a quoted section. That
+// -DV=a'b' as -DV=ab, "x".c as x.c, a word with a tab as two words,
+// -IC:\inc\ joined with the word on the next line. Such a word goes to the
+// writer in the reader's quoted form (argfile_quote), every character
+// inside a quoted section; a word that begins with a double quote is no
+// exception, since every word the engine hands a tool is meant as it stands. That
 // form holds no blank unless the word does; a blank is then written as a
 // line end, which the reader turns back into a blank inside a section, so
 // that the writer adds no quotes of its own. A line end or carriage return
@@ -28,7 +28,6 @@ namespace {
 bool goes_as_written(const char* word) {
     std::size_t length = std::strlen(word);
     if (length == 0) return false;
-    if (word[0] == '"') return true;
     if (std::strpbrk(word, "\"'\t") != nullptr) return false;
     return word[length - 1] != '\\';
 }

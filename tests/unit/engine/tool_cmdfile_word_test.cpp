@@ -80,6 +80,9 @@ const std::vector<std::string> nasty_words = {
     "x\\ y'",
     "a\\\\ b\"",
     "  lead and trail  '",
+    "\"x\".c",
+    "\"quoted already\"",
+    "\"",
 };
 
 TEST_F(cmdfile_word, every_word_reads_back_with_every_writer) {
@@ -104,17 +107,6 @@ TEST_F(cmdfile_word, ordinary_words_are_written_as_the_writer_writes_them) {
     }
     std::fclose(stream);
     EXPECT_EQ(read(), "-e\n\"a b.c\"\nC:\\dir\\x.c\n\"it's\"\n");
-}
-
-TEST_F(cmdfile_word, a_word_quoted_already_goes_as_it_is) {
-    // The engine's own writer leaves a word that begins with a double quote
-    // alone, and the tool reads it without its quotes.
-    hooks.cc_cmdfile_write_func = nullptr;
-    FILE* stream = std::fopen(file.c_str(), "w");
-    tool_write_word(TOOL_CC, stream, "\"quoted already\"");
-    std::fclose(stream);
-    EXPECT_EQ(read(), "\"quoted already\"\n");
-    EXPECT_EQ(round_trip(TOOL_CC, {"\"quoted already\""}), std::vector<std::string>{"quoted already"});
 }
 
 TEST_F(cmdfile_word, a_word_with_a_line_end_is_found_after_the_program_path) {

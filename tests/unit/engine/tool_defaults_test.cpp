@@ -157,7 +157,7 @@ TEST_F(tool_runs, default_command_file_holds_one_word_a_line) {
     int status = run_request(TOOL_ASM, words, "in.src", "out.obj", nullptr);
     EXPECT_EQ(status, 7);
     EXPECT_EQ(read("cmdfile.txt"),
-              "-o\nout.obj\nplain\n\"has blank\"\n\"quoted already\"\n'tab\there'\nin.src\n");
+              "-o\nout.obj\nplain\n\"has blank\"\n'\"quoted\nalready\"'\n'tab\there'\nin.src\n");
     std::string args = read("args.txt");
     EXPECT_EQ(args.substr(0, 3), "-f\n");
     // The command file was deleted when the tool ended.
