@@ -10,7 +10,9 @@ namespace {
 
 constexpr int POLL_MS = 5;
 constexpr int INTERRUPT_WAIT_MS = 60000;
-constexpr int INPUT_CLOSE_DELAY_MS = 200;
+// Long enough for the interrupt to be recorded first also where it is
+// delivered by a thread of its own (Windows) on a busy machine.
+constexpr int INPUT_CLOSE_DELAY_MS = 1000;
 
 const char* const tool_names[] = {"fenk",  "balk",  "tursk", "hovsk",
                                   "jorsk", "sarsk", "gamsk", "wirk"};
