@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -97,6 +98,57 @@ TEST(PlatStreams, OpeningRefusesADirectory) {
     ScratchDir scratch;
     EXPECT_EQ(plat_open_stream(scratch.name().c_str(), "r"), nullptr);
     EXPECT_EQ(plat_open_stream(scratch.name("absent").c_str(), "r"), nullptr);
+}
+
+TEST(PlatLocks, SharedLocksExcludeTheExclusiveOne) {
+    ScratchDir scratch;
+    std::string name = scratch.name("use.lck");
+    // Two openings stand for two builds: each lock belongs to its opening.
+    plat_lock* first = plat_lock_open(name.c_str());
+    plat_lock* second = plat_lock_open(name.c_str());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(fs::file_size(scratch.path() / "use.lck"), 0u);
+    EXPECT_EQ(plat_lock_take(first, 0, 1), 0);
+    EXPECT_EQ(plat_lock_take(second, 0, 0), 0);
+    plat_lock_release(second);
+    EXPECT_EQ(plat_lock_take(second, 1, 0), -1);
+    plat_lock_release(first);
+    EXPECT_EQ(plat_lock_take(second, 1, 0), 0);
+    EXPECT_EQ(plat_lock_take(first, 0, 0), -1);
+    plat_lock_close(second);
+    EXPECT_EQ(plat_lock_take(first, 1, 0), 0);
+    plat_lock_close(first);
+    plat_lock_close(nullptr);
+    EXPECT_EQ(plat_lock_open(scratch.name("absent/use.lck").c_str()), nullptr);
+}
+
+TEST(PlatLocks, TellWhetherTheNameStillNamesTheLockedFile) {
+    ScratchDir scratch;
+    std::string name = scratch.name("use.lck");
+    plat_lock* lock = plat_lock_open(name.c_str());
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(plat_lock_take(lock, 1, 1), 0);
+    EXPECT_EQ(plat_lock_names_file(lock, name.c_str()), 1);
+    // Deleted by its holder while another waited for it.
+    EXPECT_EQ(plat_delete_file(name.c_str()), 0);
+    EXPECT_EQ(plat_lock_names_file(lock, name.c_str()), 0);
+    plat_lock_close(lock);
+}
+
+TEST(PlatFiles, ReplaceTakesTheOldNameInOneStep) {
+    ScratchDir scratch;
+    std::string name = scratch.name("inst.lst");
+    std::string next = scratch.name("inst.new");
+    ASSERT_TRUE(write_file(name, "old\n"));
+    ASSERT_TRUE(write_file(next, "new\n"));
+    EXPECT_EQ(plat_replace_file(next.c_str(), name.c_str()), 0);
+    EXPECT_FALSE(fs::exists(next));
+    std::ifstream in(name);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "new");
+    EXPECT_EQ(plat_replace_file(next.c_str(), name.c_str()), -1);
 }
 
 TEST(PlatListing, ReturnsEveryNameWithTheDotEntries) {
