@@ -214,9 +214,9 @@ void build_together(const e2e_sandbox& box, const std::vector<e2e_env_change>& e
 // Sources per build: each adds two command files to compete for.
 #ifdef _WIN32
 // Process starts under Wine cost far more; fewer builds still compete.
-constexpr int CROWD = 32;
+constexpr int CROWD = 24;
 constexpr int CROWD_ROUNDS = 2;
-constexpr int CROWD_SOURCES = 4;
+constexpr int CROWD_SOURCES = 2;
 #elif defined(CROWD_SANITIZED)
 // Every run costs several times as much under the sanitizers.
 constexpr int CROWD = 128;

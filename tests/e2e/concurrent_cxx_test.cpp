@@ -107,7 +107,12 @@ void expect_own_outputs(const e2e_sandbox& box, const e2e_result& r, int build) 
 // there; the builds pause there for different times, so that the first
 // ends while the others still need the directory.
 TEST_F(ConcurrentCxx, programs_linked_at_once_keep_each_others_instantiations) {
+#ifdef _WIN32
+    // A C++ link runs a dozen tools; under Wine each start costs far more.
+    constexpr int BUILDS = 6;
+#else
     constexpr int BUILDS = 12;
+#endif
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "temporary files in the current directory" : "in TMPDIR");
         std::vector<started_build> builds;
