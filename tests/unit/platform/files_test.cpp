@@ -130,9 +130,17 @@ TEST(PlatLocks, TellWhetherTheNameStillNamesTheLockedFile) {
     ASSERT_NE(lock, nullptr);
     EXPECT_EQ(plat_lock_take(lock, 1, 1), 0);
     EXPECT_EQ(plat_lock_names_file(lock, name.c_str()), 1);
-    // Deleted by its holder while another waited for it.
+    std::string other = scratch.name("other.lck");
+    ASSERT_TRUE(write_file(other, ""));
+    EXPECT_EQ(plat_lock_names_file(lock, other.c_str()), 0);
+    EXPECT_EQ(plat_lock_names_file(lock, scratch.name("absent.lck").c_str()), 0);
+#ifndef _WIN32
+    // Deleted by its holder while another waited for it. (On Windows the
+    // name of a file whose deletion is pending stays with it until the last
+    // handle is closed, so no one can open another file under it meanwhile.)
     EXPECT_EQ(plat_delete_file(name.c_str()), 0);
     EXPECT_EQ(plat_lock_names_file(lock, name.c_str()), 0);
+#endif
     plat_lock_close(lock);
 }
 
