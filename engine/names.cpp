@@ -54,7 +54,7 @@ dstring* derive_name(const char* name, const char* extension, int drop_directory
 
 dstring* join_dir(const char* directory, const char* name) {
     dstring* joined = dstring_new(directory);
-    dstring_add_char(joined, '\\');
+    dstring_add_char(joined, plat_dir_separator());
     dstring_add(joined, name);
     return joined;
 }

@@ -27,9 +27,11 @@ dstring* work_file(const dstring* source, const char* extension);
 // The name with its extension (from the last dot) replaced; with
 // drop_directory everything up to the last backslash, slash or colon goes.
 dstring* derive_name(const char* name, const char* extension, int drop_directory);
+// The directory, the platform's separator and the name, nothing normalised.
 dstring* join_dir(const char* directory, const char* name);
 dstring* absolute_name(const char* name);
-// The current directory without its trailing backslash; malloc'ed, or null.
+// The current directory without its trailing separator (the root directory
+// of POSIX keeps its slash); malloc'ed, or null.
 char* current_dir();
 int is_file(const char* name);
 int is_dir(const char* name);

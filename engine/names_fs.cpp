@@ -28,7 +28,8 @@ char* current_dir() {
     char* directory = full_path("");
     if (directory == nullptr) return nullptr;
     size_t length = std::strlen(directory);
-    if (length > 0 && directory[length - 1] == '\\') directory[length - 1] = '\0';
+    // "/" alone is the root directory itself, not a separator to take off.
+    if (length > 1 && directory[length - 1] == plat_dir_separator()) directory[length - 1] = '\0';
     return directory;
 }
 

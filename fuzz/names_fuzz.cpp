@@ -28,6 +28,16 @@ namespace {
 
 constexpr std::size_t STEM_LENGTH = 8;
 
+// The separator of the names the program forms, and the other one, which
+// may only appear where the caller wrote it.
+#ifdef _WIN32
+constexpr char SEPARATOR = '\\';
+constexpr char OTHER_SEPARATOR = '/';
+#else
+constexpr char SEPARATOR = '/';
+constexpr char OTHER_SEPARATOR = '\\';
+#endif
+
 // temp_name remembers every name of the run and checks each new one against
 // all of them: fine for the few names a build makes, quadratic for a fuzzer
 // that asks millions of times. So only the first calls of a process ask it,
@@ -73,9 +83,9 @@ std::string root_of(const std::string& path) {
     return "";
 }
 
-std::string with_backslashes(std::string text) {
+std::string with_separators(std::string text) {
     for (char& c : text) {
-        if (c == '/') c = '\\';
+        if (c == '/' || c == '\\') c = SEPARATOR;
     }
     return text;
 }
@@ -87,8 +97,8 @@ void check_path_join(const std::string& base, const std::string& name) {
     std::string root = !root_of(name).empty() ? root_of(name) : root_of(base);
     FUZZ_CHECK(starts_with(joined, root), "path_join lost the root of \"%s\" + \"%s\"",
                base.c_str(), name.c_str());
-    FUZZ_CHECK(joined.find('/', root.size()) == std::string::npos,
-               "path_join left a slash in \"%s\"", joined.c_str());
+    FUZZ_CHECK(joined.find(OTHER_SEPARATOR, root.size()) == std::string::npos,
+               "path_join left a '%c' in \"%s\"", OTHER_SEPARATOR, joined.c_str());
 
     // Dropping a leading "./" or turning a backslash may make the rest look
     // like a root of its own (".:x", two backslashes), which a second join
@@ -114,11 +124,11 @@ void check_program_dir(const std::string& name, const std::string& fallback,
     const std::string& program = name.empty() ? fallback : name;
     std::size_t last_separator = program.find_last_of("\\/:");
     if (last_separator != std::string::npos) {
-        FUZZ_CHECK(directory == with_backslashes(program.substr(0, last_separator + 1)),
+        FUZZ_CHECK(directory == with_separators(program.substr(0, last_separator + 1)),
                    "program_dir of \"%s\" is \"%s\"", program.c_str(), directory.c_str());
     }
-    FUZZ_CHECK(directory.find('/') == std::string::npos, "program_dir left a slash in \"%s\"",
-               directory.c_str());
+    FUZZ_CHECK(directory.find(OTHER_SEPARATOR) == std::string::npos,
+               "program_dir left a '%c' in \"%s\"", OTHER_SEPARATOR, directory.c_str());
     // Without a name the kept directory serves again.
     std::string joined = take(program_dir(nullptr, nullptr, relative.c_str()), "program_dir");
     std::string expected = take(path_join(directory.c_str(), relative.c_str()), "path_join");
@@ -146,7 +156,7 @@ void check_temp_name(const char* directory, const std::string& prefix, const std
     }
     std::string name = take(made, "temp_name");
     std::string start = directory != nullptr ? directory : "";
-    if (path_needs_separator(start.c_str(), start.size())) start += '\\';
+    if (path_needs_separator(start.c_str(), start.size())) start += SEPARATOR;
     start += prefix;
     FUZZ_CHECK(name.size() == start.size() + (STEM_LENGTH - prefix.size()) + own_suffix.size() &&
                    starts_with(name, start) && ends_with(name, own_suffix),
@@ -188,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check_derive_name(name, extension, 0);
     check_derive_name(name, extension, 1);
     std::string joined = take(join_dir(fields[5].c_str(), name.c_str()), "join_dir");
-    FUZZ_CHECK(joined == fields[5] + "\\" + name, "join_dir made \"%s\"", joined.c_str());
+    FUZZ_CHECK(joined == fields[5] + SEPARATOR + name, "join_dir made \"%s\"", joined.c_str());
     check_temp_name(directory, fields[3], fields[4]);
     return 0;
 }

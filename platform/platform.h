@@ -1,7 +1,10 @@
-// The operating-system layer. Everything above it works with file names in the
+// The operating-system layer. Everything above it reads file names in the
 // Windows form (backslash or slash, drive letters); an implementation maps a
 // name to its own form at the system-call boundary (on POSIX a backslash
-// becomes a slash). No name ever passes through a shell.
+// becomes a slash). The names the program forms itself are written with the
+// platform's directory separator (plat_dir_separator), so that what it hands
+// to a child, writes into a file or prints is a name of the platform's own
+// form. No name ever passes through a shell.
 #pragma once
 
 #include <cstddef>
@@ -120,10 +123,13 @@ const char* plat_getenv(const char* name);  // null when unset
 // Puts NAME=VALUE into the program's own environment, which children inherit.
 int plat_setenv(const char* name, const char* value);  // 0, or -1
 
-// The executable suffix a program search adds ("" where there is none) and
-// the separator between the elements of PATH.
+// The executable suffix a program search adds ("" where there is none), the
+// separator between the elements of PATH, and the directory separator the
+// program writes into the names it forms: the backslash on Windows, the slash
+// on POSIX. Names are read with either separator on every platform.
 const char* plat_exe_suffix();
 char plat_path_list_separator();
+char plat_dir_separator();
 
 // ---- stop signals ---------------------------------------------------------------
 

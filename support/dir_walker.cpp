@@ -29,8 +29,11 @@ int dir_walker_open(dir_walker* walker, const char* directory) {
         return -1;
     }
     std::memcpy(walker->path, directory, length);
+    // The platform's separator goes between the directory and its entries,
+    // unless the directory ends in one already.
+    const char separator = plat_dir_separator();
     char last = directory[length - 1];
-    if (last != '\\' && last != ':') walker->path[length++] = '\\';
+    if (last != '\\' && last != ':' && last != separator) walker->path[length++] = separator;
     walker->dir_length = length;
 
     // The pattern needs three characters more than the buffer holds for the

@@ -15,7 +15,8 @@ dir_walker* dir_walker_new(int options);
 // started; -1 when the path is empty or too long, or (unless it is ".") no
 // directory of that name exists, or the listing cannot start.
 int dir_walker_open(dir_walker* walker, const char* directory);
-// The next entry as directory path, separator and entry name, in the
+// The next entry as directory path, separator (the platform's, unless the
+// path ends in a backslash, a colon or that separator) and entry name, in the
 // walker's buffer (valid until the next call); null at the end.
 const char* dir_walker_next(dir_walker* walker);
 // Ends the listing.

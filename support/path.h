@@ -1,6 +1,8 @@
 // Path and directory utilities on names in the Windows form: drive and server
-// prefixes, backslash or slash. Returned texts described as new come from the
-// general heap (malloc) and belong to the caller (free). Nothing here prints.
+// prefixes, backslash or slash. The names they form are written with the
+// platform's directory separator (plat_dir_separator: a backslash on Windows,
+// a slash on POSIX). Returned texts described as new come from the general
+// heap (malloc) and belong to the caller (free). Nothing here prints.
 #pragma once
 
 #include <cstddef>
@@ -8,31 +10,35 @@
 
 // The name resolved against the base directory and normalised: "./" dropped,
 // "../" applied where a component can be taken away, a final "." or ".." left
-// as it is; backslashes after the root prefix. A name with a drive or server
+// as it is; the platform's separator after the root prefix, which stays as it
+// was written. A name with a drive or server
 // prefix of its own ignores the base; a name starting with a separator keeps
 // only the base's prefix. New text, or null when memory fails.
 char* path_join(const char* base, const char* name);
 
 // path_join of the current directory, as it was at the first call, and the
-// name; full_path("") is that directory with a trailing backslash. New text,
+// name; full_path("") is that directory with a trailing separator. New text,
 // or null when the directory cannot be determined or memory fails.
 char* full_path(const char* name);
 
 // The directory a program was started from: the directory part of the name
 // (or, for an empty or null name, of the fallback) when it has one, else the
 // directory where a search in the current directory and then along PATH
-// finds the program, the empty text when nothing is found. Without a name the
+// finds the program, the empty text when nothing is found; its separators are
+// the platform's. Without a name the
 // result of the last call is used again. Without a relative text the result
 // is the text program_dir keeps (do not free it; valid until the next call
 // with a name); with one, a new text: that directory joined with it. Null
 // when memory fails.
 char* program_dir(const char* name, const char* fallback, const char* relative);
 
-// A new name, directory (null: the current directory) + prefix + a stamp of
-// the run's clock and counter + suffix, for which no file or directory exists
-// and which no earlier call of the run returned. The stem (prefix and stamp)
-// is at most 8 characters; the prefix must be shorter. Null when memory fails,
-// the prefix is too long, or every name of the pattern is taken.
+// A new name, directory (null: the current directory) + the platform's
+// separator unless the directory is empty or ends in one of "\\/:" + prefix
+// + a stamp of the run's clock and counter + suffix, for which no file or
+// directory exists and which no earlier call of the run returned. The stem
+// (prefix and stamp) is at most 8 characters; the prefix must be shorter.
+// Null when memory fails, the prefix is too long, or every name of the
+// pattern is taken.
 char* temp_name(const char* directory, const char* prefix, const char* suffix);
 
 // How temp_create ended.
@@ -73,9 +79,10 @@ int remove_tree(const char* directory);
 // "X:" or server "\\server") turned into a slash; *root_end receives the
 // length of the prefix. Null when memory fails.
 char* path_split_root(const char* path, int* root_end);
-// Turns every slash of the text into a backslash, in place.
-void path_to_backslash(char* text);
+// Turns every slash and backslash of the text into the platform's directory
+// separator, in place.
+void path_to_separator(char* text);
 
 // Whether a file name appended to the first length characters of dir needs a
-// backslash before it: dir is not empty and ends in none of "\\/:".
+// separator before it: dir is not empty and ends in none of "\\/:".
 bool path_needs_separator(const char* dir, std::size_t length);

@@ -3,8 +3,9 @@
 //
 // The result is built in one buffer: the root prefix, then the tail, which
 // holds slashes while it is built and ends with a slash (or is empty) before
-// each component is taken. Nothing is ever longer than the base, one added
-// slash and the name together, so the buffer never grows.
+// each component is taken; at the end the tail's slashes become the
+// platform's separator. Nothing is ever longer than the base, one added slash
+// and the name together, so the buffer never grows.
 #include <cstdlib>
 #include <cstring>
 
@@ -102,7 +103,7 @@ char* path_join(const char* base, const char* name) {
 
     append_rest(&path, rest);
     text[path.length] = '\0';
-    path_to_backslash(text + path.tail_start);
+    path_to_separator(text + path.tail_start);
     std::free(name_copy);
     return text;
 }

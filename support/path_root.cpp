@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "support/path.h"
 #include "support/path_internal.h"
 
@@ -34,9 +35,10 @@ char* path_split_root(const char* path, int* root_end) {
     return copy;
 }
 
-void path_to_backslash(char* text) {
+void path_to_separator(char* text) {
+    const char separator = plat_dir_separator();
     for (; *text != '\0'; ++text) {
-        if (*text == '/') *text = '\\';
+        if (*text == '/' || *text == '\\') *text = separator;
     }
 }
 

@@ -34,7 +34,7 @@ static char* directory_part(const char* name, bool* has_directory) {
     return cut > 0 ? copy_text(name, cut) : nullptr;
 }
 
-// A new text: the first dir_length characters of dir, a backslash when
+// A new text: the first dir_length characters of dir, a separator when
 // needed, the file and the suffix. *dir_part receives the length of the
 // directory with its separator.
 static char* candidate_in(const char* dir, std::size_t dir_length, const char* file,
@@ -46,7 +46,7 @@ static char* candidate_in(const char* dir, std::size_t dir_length, const char* f
         static_cast<char*>(std::malloc(dir_length + separator + file_length + suffix_length + 1));
     if (candidate == nullptr) return nullptr;
     std::memcpy(candidate, dir, dir_length);
-    if (separator) candidate[dir_length] = '\\';
+    if (separator) candidate[dir_length] = plat_dir_separator();
     *dir_part = dir_length + separator;
     std::memcpy(candidate + *dir_part, file, file_length);
     std::memcpy(candidate + *dir_part + file_length, suffix, suffix_length + 1);
@@ -98,7 +98,7 @@ char* program_dir(const char* name, const char* fallback, const char* relative) 
         bool has_directory = false;
         char* result = directory_part(program, &has_directory);
         if (!has_directory) result = search_program(program);
-        if (result != nullptr) path_to_backslash(result);
+        if (result != nullptr) path_to_separator(result);
         keep_result(result);
         if (result == nullptr) return nullptr;
     }

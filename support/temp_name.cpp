@@ -133,7 +133,7 @@ char* temp_name(const char* directory, const char* prefix, const char* suffix) {
         std::malloc(dir_length + separator + STEM_LIMIT + std::strlen(suffix) + 1));
     if (name == nullptr) return nullptr;
     std::memcpy(name, directory, dir_length);
-    if (separator) name[dir_length] = '\\';
+    if (separator) name[dir_length] = plat_dir_separator();
     char* file_name = name + dir_length + separator;
 
     for (long tried = 0; tried < COUNTER_PERIOD; ++tried) {

@@ -14,6 +14,8 @@ const char* plat_exe_suffix() { return ""; }
 
 char plat_path_list_separator() { return ':'; }
 
+char plat_dir_separator() { return '/'; }
+
 void plat_clock(long* seconds, int* milliseconds) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);

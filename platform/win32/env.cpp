@@ -54,6 +54,10 @@ char plat_path_list_separator() {
     return ';';
 }
 
+char plat_dir_separator() {
+    return '\\';
+}
+
 void plat_clock(long* seconds, int* milliseconds) {
     struct _timeb now;
     _ftime(&now);

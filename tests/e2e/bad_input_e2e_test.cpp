@@ -200,6 +200,8 @@ std::vector<bad_input> rows() {
     for (int i = 0; i < 24; ++i) over_tool_token += "/" + repeated('p', 200);
     const std::string cannot_execute = "velk: F 007: cannot execute command: ";
     const std::string cannot_write = "velk: E 009: cannot open file for writing: ";
+    // The separator velk puts between TMPDIR and a temporary name.
+    const std::string separator(1, e2e_separator());
     const std::string killed = "tursk=" + std::to_string(SIGABRT);
 
     return {
@@ -224,7 +226,7 @@ std::vector<bad_input> rows() {
          "velk: E 008: cannot open file for reading: " + long_name + ".cmd" + "\n", 1, {}},
         {"overlong temporary directory",
          {"a.c"}, {e2e_set("TMPDIR", "{root}/" + long_name)}, {{"a.c", a_c}},
-         cannot_write + "{root}/" + long_name + "\\{cc}.cmd\n", 1, {"a.c"}},
+         cannot_write + "{root}/" + long_name + separator + "{cc}.cmd\n", 1, {"a.c"}},
         {"overlong output name",
          {"-o", over_token + ".abs", "a.c"}, {}, {{"a.c", a_c}},
          "wirk: argument too long\n", 1, {"a.c", "a.obj"}},
@@ -320,13 +322,13 @@ std::vector<bad_input> rows() {
         // ---- temporary and current directories ------------------------------
         {"missing TMPDIR",
          {"a.c"}, {e2e_set("TMPDIR", "{root}/missing")}, {{"a.c", a_c}},
-         cannot_write + "{root}/missing\\{cc}.cmd\n", 1, {"a.c"}},
+         cannot_write + "{root}/missing" + separator + "{cc}.cmd\n", 1, {"a.c"}},
         {"TMPDIR naming a file",
          {"a.c"}, {e2e_set("TMPDIR", "{root}/file")}, {{"a.c", a_c}, {"{root}/file", "x"}},
-         cannot_write + "{root}/file\\{cc}.cmd\n", 1, {"a.c"}},
+         cannot_write + "{root}/file" + separator + "{cc}.cmd\n", 1, {"a.c"}},
         {"read-only TMPDIR",
          {"a.c"}, {}, {{"a.c", a_c}},
-         cannot_write + "{root}/tmp\\{cc}.cmd\n", 1, {"a.c"}, read_only_tmpdir},
+         cannot_write + "{root}/tmp" + separator + "{cc}.cmd\n", 1, {"a.c"}, read_only_tmpdir},
         {"missing TMPDIR in a dry run",
          {"-v0", "a.c"}, {e2e_set("TMPDIR", "{root}/missing")}, {{"a.c", a_c}},
          "", 0, {"a.c"}},

@@ -134,7 +134,7 @@ TEST_F(BuildFailure, dry_run_echoes_every_tool_and_touches_no_file) {
     for (size_t at = 0; (at = r.out.find("+ ", at)) != std::string::npos; ++at) {
         size_t end = r.out.find(' ', at + 2);
         std::string program = r.out.substr(at + 2, end - at - 2);
-        echoed.push_back(program.substr(program.find_last_of('\\') + 1));
+        echoed.push_back(program.substr(program.find_last_of(e2e_separator()) + 1));
     }
     // Every phase sees success; no template information file appeared, so
     // no pre-linker.

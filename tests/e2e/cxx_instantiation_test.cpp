@@ -51,7 +51,7 @@ TEST_F(CxxInstantiation, tused_only_for_a_lone_source_linked_into_a_program) {
 TEST_F(CxxInstantiation, header_records_how_to_compile_the_source_again) {
     e2e_write_file(box, "a.cc", "instantiate vec\n");
     const std::string front_end_part =
-        "made by fenk from a.cc\nifn:" + inst_dir(box) + "\\vec.ii\n";
+        "made by fenk from a.cc\nifn:" + e2e_joined_path(inst_dir(box) + "/vec.ii") + "\n";
     const std::string velk = tool_path_word("velk");
 
     e2e_result r = e2e_velk(box, {"-DN=a b", "-g", "a.cc"});
@@ -107,7 +107,7 @@ TEST_F(CxxInstantiation, instantiations_are_compiled_inside_the_directory) {
         const e2e_record& as = r.records[4 + 2 * i];
         EXPECT_EQ(cc.cwd, inside);
         EXPECT_EQ(as.cwd, inside);
-        EXPECT_EQ(cc.words.back(), inst_dir(box) + "\\" + names[i] + ".ic");
+        EXPECT_EQ(cc.words.back(), e2e_joined_path(inst_dir(box) + "/" + names[i] + ".ic"));
         EXPECT_EQ(word_after(as.words, "-o"), std::string(names[i]) + ".obj");
     }
     EXPECT_EQ(r.records[0].cwd, e2e_system_path(box.work_dir));
@@ -152,13 +152,14 @@ TEST_F(CxxInstantiation, instantiation_file_keeps_every_object_once_in_order) {
     e2e_write_file(box, "b.cc", "instantiate map\ninstantiate my zed\n");
     e2e_write_file(box, "c.cc", "int c;\n");
     const std::string dir = inst_dir(box);
+    auto in_dir = [&dir](const std::string& object) { return e2e_joined_path(dir + "/" + object); };
 
     ASSERT_EQ(e2e_velk(box, {"--instantiation_file", "inst.txt", "a.cc"}).exit_code, 0);
-    EXPECT_EQ(e2e_read_text(box, "inst.txt"), dir + "\\map.obj\n" + dir + "\\vec.obj\n");
+    EXPECT_EQ(e2e_read_text(box, "inst.txt"), in_dir("map.obj") + "\n" + in_dir("vec.obj") + "\n");
 
     ASSERT_EQ(e2e_velk(box, {"--instantiation_file", "inst.txt", "b.cc"}).exit_code, 0);
     EXPECT_EQ(e2e_read_text(box, "inst.txt"),
-              dir + "\\map.obj\n\"" + dir + "\\my zed.obj\"\n" + dir + "\\vec.obj\n");
+              in_dir("map.obj") + "\n\"" + in_dir("my zed.obj") + "\"\n" + in_dir("vec.obj") + "\n");
 
     // A source without instantiations still writes the file.
     ASSERT_EQ(e2e_velk(box, {"--instantiation_file", "other.txt", "c.cc"}).exit_code, 0);
@@ -193,7 +194,7 @@ TEST_F(CxxInstantiation, without_automatic_instantiation) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // The file stays as the front end wrote it, and no pre-linker runs.
     EXPECT_EQ(e2e_read_file(box, "a.ti"),
-              "made by fenk from a.cc\nifn:" + inst_dir(box) + "\\vec.ii\n");
+              "made by fenk from a.cc\nifn:" + e2e_joined_path(inst_dir(box) + "/vec.ii") + "\n");
     EXPECT_TRUE(records_of(r, "hovsk").empty());
     EXPECT_EQ(e2e_tool_sequence(r).size(), 10u);
 

@@ -3,11 +3,13 @@
 // ends in files, the name a child sees, how a child ends), so that tests
 // state their expectations the same way on every platform.
 //
-// Inside the program names are in the Windows form: a path it builds with
-// path_join (the tool path from VELKBIN, absolute names) has a backslash
-// between all its parts, also where the platform's own form has slashes; a
-// temporary name is the directory exactly as TMPDIR gives it, a backslash
-// unless it ends in a separator already, and the file name.
+// A name the program forms has the platform's directory separator between
+// its parts: a backslash on Windows, a slash on POSIX. A path it builds with
+// path_join (the tool path from VELKBIN, absolute names) has that separator
+// between all its parts, whichever the user wrote; a temporary name is the
+// directory exactly as TMPDIR gives it, the separator unless it ends in one
+// of backslash, slash and colon already, and the file name. No expectation
+// for POSIX holds a backslash the program wrote.
 #pragma once
 
 #include <cctype>
@@ -21,12 +23,21 @@ inline std::string e2e_exe_suffix() {
     return plat_exe_suffix();
 }
 
+// The directory separator of the names the control program forms.
+inline char e2e_separator() {
+#ifdef _WIN32
+    return '\\';
+#else
+    return '/';
+#endif
+}
+
 // A path in the platform's form as the control program writes it after
-// joining: every slash a backslash.
+// joining: every slash and backslash the platform's separator.
 inline std::string e2e_joined_path(const std::string& native) {
     std::string path = native;
     for (char& c : path) {
-        if (c == '/') c = '\\';
+        if (c == '/' || c == '\\') c = e2e_separator();
     }
     return path;
 }
@@ -44,7 +55,7 @@ inline std::string e2e_in_dir(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     char last = dir.back();
     bool has_separator = last == '\\' || last == '/' || last == ':';
-    return dir + (has_separator ? "" : "\\") + name;
+    return has_separator ? dir + name : dir + e2e_separator() + name;
 }
 
 // Whether the word is a temporary name in the directory (as given by TMPDIR;

@@ -50,7 +50,8 @@ std::string demo_find_program(const std::string& name) {
         std::size_t end = list.find(separator, start);
         std::string directory = list.substr(start, end == std::string::npos ? end : end - start);
         // An empty element stands for the current directory.
-        std::string candidate = directory.empty() ? file_name : directory + "\\" + file_name;
+        std::string candidate =
+            directory.empty() ? file_name : directory + plat_dir_separator() + file_name;
         if (plat_file_status(candidate.c_str()) == PLAT_REGULAR) return candidate;
         if (end == std::string::npos) return "";
         start = end + 1;

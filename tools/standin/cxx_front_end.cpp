@@ -62,7 +62,8 @@ bool standin_write_instantiations(const standin_run& run, const std::string& out
 
     std::string ti = "made by fenk from " + source + "\n";
     for (const instantiation& each : instantiated_names(source)) {
-        std::string file = (directory.empty() ? "" : directory + "\\") + each.name + ".ii";
+        std::string file =
+            (directory.empty() ? "" : directory + plat_dir_separator()) + each.name + ".ii";
         std::string ic = standin_replace_extension(file, ".ic");
         if (!standin_write_file(ic, "instantiation " + each.name + " of " + source + "\n")) {
             std::fprintf(stderr, "fenk: cannot write %s\n", ic.c_str());

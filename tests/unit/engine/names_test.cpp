@@ -11,6 +11,7 @@
 #include "flow_capture.h"
 #include "flow_fixture.h"
 #include "support/path.h"
+#include "tests/unit/platform/scratch_dir.h"
 
 namespace {
 
@@ -53,9 +54,11 @@ TEST(derive_name, replaces_the_extension_from_the_last_dot) {
     }
 }
 
-TEST(join_dir, puts_one_backslash_between) {
-    EXPECT_EQ(take(join_dir("Template.dir", "a.obj")), "Template.dir\\a.obj");
-    EXPECT_EQ(take(join_dir("", "a.obj")), "\\a.obj");
+TEST(join_dir, puts_one_separator_between) {
+    EXPECT_EQ(take(join_dir("Template.dir", "a.obj")), "Template.dir" + formed_name("/a.obj"));
+    EXPECT_EQ(take(join_dir("", "a.obj")), formed_name("/a.obj"));
+    // The directory is taken as it is given.
+    EXPECT_EQ(take(join_dir("C:\\t/", "a.obj")), "C:\\t/" + formed_name("/a.obj"));
 }
 
 TEST(env_value, trims_blanks_and_tabs_and_treats_empty_as_unset) {
@@ -120,7 +123,9 @@ TEST_F(temp_names, tmpdir_is_used_without_doubling_its_separator) {
     plat_setenv("TMPDIR", "C:\\temp\\");
     expect_temp_name(take(temp_file(".cmd")), "C:\\temp\\", ".cmd");
     plat_setenv("TMPDIR", "/nonexistent/velk");
-    expect_temp_name(take(temp_file(".olf")), "/nonexistent/velk\\", ".olf");
+    expect_temp_name(take(temp_file(".olf")), formed_name("/nonexistent/velk/"), ".olf");
+    plat_setenv("TMPDIR", "/nonexistent\\velk");
+    expect_temp_name(take(temp_file(".olf")), "/nonexistent\\velk" + formed_name("/"), ".olf");
     plat_setenv("TMPDIR", (scratch + "/").c_str());
     std::string in_tmpdir = take(temp_file(".src"));
     expect_temp_name(in_tmpdir, scratch + "/", ".src");
@@ -232,17 +237,32 @@ TEST(file_queries, tell_files_from_directories) {
     EXPECT_EQ(plat_remove_dir(scratch.c_str()), 0);
 }
 
-TEST(file_queries, current_dir_is_full_path_of_nothing_without_its_backslash) {
+TEST(file_queries, current_dir_is_full_path_of_nothing_without_its_separator) {
     char* directory = current_dir();
     char* with_separator = full_path("");
     ASSERT_NE(directory, nullptr);
     ASSERT_NE(with_separator, nullptr);
-    EXPECT_EQ(std::string(directory) + "\\", with_separator);
+    EXPECT_EQ(std::string(directory) + formed_separator, with_separator);
     dstring* absolute = absolute_name("x.c");
     EXPECT_EQ(take(absolute), std::string(with_separator) + "x.c");
     std::free(directory);
     std::free(with_separator);
 }
+
+#ifndef _WIN32
+// The root directory is the one directory whose name ends in its separator.
+// A process of its own, so that the current directory is taken there first.
+TEST(file_queries, current_dir_of_the_root_is_the_slash) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (plat_change_dir("/") != 0) std::exit(2);
+            char* directory = current_dir();
+            std::exit(directory != nullptr && std::strcmp(directory, "/") == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(delete_files, deletes_every_listed_file_and_passes_over_missing_ones) {
     std::string scratch = test_scratch_dir();

@@ -40,14 +40,18 @@ class DirWalker : public testing::Test {
 TEST_F(DirWalker, ListsEveryEntryAsAFullPath) {
     ASSERT_EQ(dir_walker_open(walker_, dir_.c_str()), 0);
     EXPECT_EQ(entries(walker_),
-              (std::set<std::string>{dir_ + "\\a.txt", dir_ + "\\noext", dir_ + "\\sub"}));
+              (std::set<std::string>{dir_ + formed_separator + "a.txt",
+                                     dir_ + formed_separator + "noext",
+                                     dir_ + formed_separator + "sub"}));
     EXPECT_EQ(dir_walker_next(walker_), nullptr);
     dir_walker_close(walker_);
 
-    // A directory ending in a backslash gets no second one; a walker can
-    // list again after it was closed.
+    // A directory ending in a backslash or in the platform's separator gets
+    // no second one; a walker can list again after it was closed.
     ASSERT_EQ(dir_walker_open(walker_, (dir_ + "\\").c_str()), 0);
-    EXPECT_EQ(entries(walker_).size(), 3u);
+    EXPECT_EQ(entries(walker_).count(dir_ + "\\a.txt"), 1u);
+    ASSERT_EQ(dir_walker_open(walker_, (dir_ + formed_separator).c_str()), 0);
+    EXPECT_EQ(entries(walker_).count(dir_ + formed_separator + "a.txt"), 1u);
     // Opening again ends the listing that was still open.
     ASSERT_EQ(dir_walker_open(walker_, (dir_ + "\\sub").c_str()), 0);
     EXPECT_TRUE(entries(walker_).empty());
@@ -56,7 +60,9 @@ TEST_F(DirWalker, ListsEveryEntryAsAFullPath) {
 TEST_F(DirWalker, ListsTheDotEntriesOnRequest) {
     dir_walker* dots = dir_walker_new(DIR_WALKER_DOT_ENTRIES);
     ASSERT_EQ(dir_walker_open(dots, (dir_ + "\\sub").c_str()), 0);
-    EXPECT_EQ(entries(dots), (std::set<std::string>{dir_ + "\\sub\\.", dir_ + "\\sub\\.."}));
+    EXPECT_EQ(entries(dots),
+              (std::set<std::string>{dir_ + "\\sub" + formed_separator + ".",
+                                     dir_ + "\\sub" + formed_separator + ".."}));
     dir_walker_free(dots);
 }
 
@@ -65,7 +71,7 @@ TEST_F(DirWalker, ListsTheCurrentDirectoryAsDot) {
     fs::current_path(scratch_.path() / "sub");
     ASSERT_TRUE(write_file("here.txt"));
     ASSERT_EQ(dir_walker_open(walker_, "."), 0);
-    EXPECT_EQ(entries(walker_), (std::set<std::string>{".\\here.txt"}));
+    EXPECT_EQ(entries(walker_), (std::set<std::string>{formed_name("./here.txt")}));
 }
 
 TEST_F(DirWalker, RefusesWhatItCannotList) {
@@ -113,7 +119,7 @@ TEST(DirWalkerLimits, PathAndEntryMustStayBelowTheBufferSize) {
     ASSERT_TRUE(write_file(fs::path(roomy) / "x"));
     ASSERT_TRUE(write_file(fs::path(roomy) / "yy"));
     ASSERT_EQ(dir_walker_open(walker, roomy.c_str()), 0);
-    EXPECT_EQ(entries(walker), (std::set<std::string>{roomy + "\\x"}));
+    EXPECT_EQ(entries(walker), (std::set<std::string>{roomy + formed_separator + "x"}));
     dir_walker_free(walker);
 }
 

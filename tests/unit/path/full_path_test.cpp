@@ -15,14 +15,15 @@ namespace {
 TEST(FullPath, KeepsTheCurrentDirectoryOfTheFirstCall) {
     ScratchDir scratch;
     CurrentDirGuard guard;
-    std::string first = windows_form(std::filesystem::current_path().string());
+    std::string first = formed_name(std::filesystem::current_path().string());
 
-    EXPECT_EQ(take_text(full_path("")), first + "\\");
-    EXPECT_EQ(take_text(full_path("sub/./f.txt")), first + "\\sub\\f.txt");
+    EXPECT_EQ(take_text(full_path("")), first + formed_separator);
+    EXPECT_EQ(take_text(full_path("sub/./f.txt")), first + formed_name("/sub/f.txt"));
+    EXPECT_EQ(take_text(full_path("sub\\g.txt")), first + formed_name("/sub/g.txt"));
 
     ASSERT_EQ(plat_change_dir(scratch.name().c_str()), 0);
-    EXPECT_EQ(take_text(full_path("")), first + "\\");
-    EXPECT_EQ(take_text(full_path("f.txt")), first + "\\f.txt");
+    EXPECT_EQ(take_text(full_path("")), first + formed_separator);
+    EXPECT_EQ(take_text(full_path("f.txt")), first + formed_separator + "f.txt");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "support/path.h"
 #include "tests/unit/path/owned_text.h"
+#include "tests/unit/platform/scratch_dir.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ struct join_case {
 };
 
 // Names are written with slashes on the way in where the form does not
-// matter; results always carry backslashes after the root prefix.
+// matter; results are written here in the Windows form, with backslashes
+// after the root prefix, and carry the platform's separator there.
 const join_case join_cases[] = {
     {"D:/work/proj", "src/a.txt", "D:\\work\\proj\\src\\a.txt"},
     {"D:/work/proj", "../x.txt", "D:\\work\\x.txt"},
@@ -63,9 +65,18 @@ void PrintTo(const join_case& c, std::ostream* out) {
 
 class PathJoin : public testing::TestWithParam<join_case> {};
 
+// The result of a case on this platform: the backslashes after the root
+// prefix (which is a drive, the two backslashes of a server, or nothing in
+// these cases) the platform's separator.
+std::string joined_here(const char* windows_form) {
+    std::string joined = windows_form;
+    std::size_t root = joined.compare(0, 2, "\\\\") == 0 ? 2 : 0;
+    return joined.substr(0, root) + formed_name(joined.substr(root));
+}
+
 TEST_P(PathJoin, ResolvesAndNormalises) {
     const join_case& c = GetParam();
-    EXPECT_EQ(take_text(path_join(c.base, c.name)), c.joined);
+    EXPECT_EQ(take_text(path_join(c.base, c.name)), joined_here(c.joined));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PathJoin, testing::ValuesIn(join_cases));
@@ -95,10 +106,11 @@ TEST(PathSplitRoot, TurnsBackslashesAfterThePrefixIntoSlashes) {
     }
 }
 
-TEST(PathToBackslash, ChangesEverySlashInPlace) {
+TEST(PathToSeparator, ChangesEverySeparatorInPlace) {
     char text[] = "//a/b\\c/";
-    path_to_backslash(text);
-    EXPECT_STREQ(text, "\\\\a\\b\\c\\");
+    path_to_separator(text);
+    EXPECT_EQ(std::string(text), std::string(2, formed_separator) + "a" + formed_separator + "b" +
+                                     formed_separator + "c" + formed_separator);
 }
 
 }  // namespace

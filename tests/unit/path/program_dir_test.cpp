@@ -20,17 +20,18 @@ TEST(ProgramDir, TakesTheDirectoryPartOfTheName) {
         {"/tool", "\\"},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(program_dir(c.name, nullptr, nullptr), c.dir) << c.name;
+        EXPECT_EQ(std::string(program_dir(c.name, nullptr, nullptr)), formed_name(c.dir)) << c.name;
     }
 }
 
 TEST(ProgramDir, KeepsItsResultForCallsWithoutAName) {
     char* kept = program_dir("", "bin/velk", nullptr);
-    EXPECT_STREQ(kept, "bin\\");
+    EXPECT_EQ(std::string(kept), formed_name("bin\\"));
     EXPECT_EQ(program_dir(nullptr, nullptr, nullptr), kept);
     EXPECT_EQ(program_dir("", "", nullptr), kept);
-    EXPECT_EQ(take_text(program_dir(nullptr, nullptr, "../lib/")), "lib\\");
-    EXPECT_EQ(take_text(program_dir("D:/velk/bin/velk", nullptr, "../lib/")), "D:\\velk\\lib\\");
+    EXPECT_EQ(take_text(program_dir(nullptr, nullptr, "../lib/")), formed_name("lib\\"));
+    EXPECT_EQ(take_text(program_dir("D:/velk/bin/velk", nullptr, "../lib/")),
+              formed_name("D:\\velk\\lib\\"));
 }
 
 // A search in a scratch directory made current, with a PATH of two
@@ -55,7 +56,7 @@ class ProgramSearch : public testing::Test {
     static void set_path(const std::string& value) {
         ASSERT_EQ(plat_setenv("PATH", value.c_str()), 0);
     }
-    std::string bin2_dir() const { return windows_form(scratch_.name("bin2")) + "\\"; }
+    std::string bin2_dir() const { return formed_name(scratch_.name("bin2")) + formed_separator; }
 
     ScratchDir scratch_;
     CurrentDirGuard guard_;
@@ -65,7 +66,7 @@ class ProgramSearch : public testing::Test {
 TEST_F(ProgramSearch, FindsTheProgramAlongPath) {
     EXPECT_STREQ(program_dir("tool", nullptr, nullptr), bin2_dir().c_str());
     EXPECT_EQ(take_text(program_dir("tool", nullptr, "../lib")),
-              windows_form(scratch_.name("lib")));
+              formed_name(scratch_.name("lib")));
 }
 
 TEST_F(ProgramSearch, AddsNoSeparatorAfterOneThePathElementHas) {

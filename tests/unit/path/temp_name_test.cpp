@@ -58,7 +58,7 @@ int check_first_names_of_a_run() {
     {
         ScratchDir scratch;
         std::string dir = windows_form(scratch.name());
-        std::string in_dir = dir + "\\";
+        std::string in_dir = dir + formed_separator;
 
         long seconds = 0;
         int milliseconds = 0;

@@ -74,3 +74,20 @@ inline std::string windows_form(std::string name) {
     }
     return name;
 }
+
+// The directory separator of the names the program forms: the backslash on
+// Windows, the slash on POSIX.
+#ifdef _WIN32
+constexpr char formed_separator = '\\';
+#else
+constexpr char formed_separator = '/';
+#endif
+
+// The name as the program forms it: every slash and backslash the separator
+// above.
+inline std::string formed_name(std::string name) {
+    for (char& c : name) {
+        if (c == '/' || c == '\\') c = formed_separator;
+    }
+    return name;
+}
