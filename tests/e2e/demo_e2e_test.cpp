@@ -85,6 +85,11 @@ TEST_F(DemoE2e, LocatesTheExampleInEveryFormatWithTheSameImage) {
         r = velk(located);
         ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(image_of(each.output, each.objcopy_format), reference);
+#ifndef _WIN32
+        // The echo names every file as the system does, so that a shown
+        // command can be run by hand.
+        EXPECT_EQ(r.out.find('\\'), std::string::npos) << r.out;
+#endif
     }
 
     // The map beside the last one names the C, assembly and C++ functions and
@@ -99,8 +104,9 @@ TEST_F(DemoE2e, LocatesTheExampleInEveryFormatWithTheSameImage) {
 }
 
 TEST_F(DemoE2e, BuildsCWithoutTheCxxToolsFromPathsWithBlanks) {
-    // Names with blanks travel quoted in the command files, and temporary
-    // names in the Windows form reach the host tools mapped.
+    // Names with blanks travel quoted in the command files, and a source
+    // named with a backslash, passed on as it was typed, reaches the host
+    // tools mapped.
     e2e_make_dir(box, "src dir");
     e2e_make_dir(box, "tmp dir");
     e2e_write_file(box, "src dir/main.c", e2e_read_file(box, example("main.c")));

@@ -93,9 +93,10 @@ bool e2e_file_exists(const e2e_sandbox& box, const std::string& name);
 // with "/" between their parts, a directory followed by "/"; sorted.
 std::vector<std::string> e2e_list_files(const std::string& directory);
 
-// Copies the stand-in under all eight tool names into the directory (which
-// must exist), as a second tool directory, for instance one with a blank.
-void e2e_install_tools(const std::string& directory);
+// Copies the program (empty: the stand-in) under all eight tool names into
+// the directory (which must exist), as a second tool directory, for instance
+// one with a blank.
+void e2e_install_tools(const std::string& directory, const std::string& program = "");
 
 // ---- runs ----------------------------------------------------------------------
 

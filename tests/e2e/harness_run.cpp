@@ -135,11 +135,11 @@ std::string e2e_tool_file(const std::string& tool) {
     return e2e_toolbin() + "/" + tool + plat_exe_suffix();
 }
 
-void e2e_install_tools(const std::string& directory) {
-    std::string standin = e2e_tool_file(tool_names[0]);
+void e2e_install_tools(const std::string& directory, const std::string& program) {
+    std::string from = program.empty() ? e2e_tool_file(tool_names[0]) : program;
     for (const char* tool : tool_names) {
         std::string copy = directory + "/" + tool + plat_exe_suffix();
-        EXPECT_EQ(plat_copy_file(standin.c_str(), copy.c_str()), 0) << "cannot copy to " << copy;
+        EXPECT_EQ(plat_copy_file(from.c_str(), copy.c_str()), 0) << "cannot copy to " << copy;
     }
 }
 
