@@ -123,9 +123,11 @@ TEST_F(temp_names, tmpdir_is_used_without_doubling_its_separator) {
     plat_setenv("TMPDIR", "C:\\temp\\");
     expect_temp_name(take(temp_file(".cmd")), "C:\\temp\\", ".cmd");
     plat_setenv("TMPDIR", "/nonexistent/velk");
-    expect_temp_name(take(temp_file(".olf")), formed_name("/nonexistent/velk/"), ".olf");
+    const std::string separator(1, formed_separator);
+    expect_temp_name(take(temp_file(".olf")), "/nonexistent/velk" + separator, ".olf");
+    // The directory stays as given; only the separator added is velk's.
     plat_setenv("TMPDIR", "/nonexistent\\velk");
-    expect_temp_name(take(temp_file(".olf")), "/nonexistent\\velk" + formed_name("/"), ".olf");
+    expect_temp_name(take(temp_file(".olf")), "/nonexistent\\velk" + separator, ".olf");
     plat_setenv("TMPDIR", (scratch + "/").c_str());
     std::string in_tmpdir = take(temp_file(".src"));
     expect_temp_name(in_tmpdir, scratch + "/", ".src");
