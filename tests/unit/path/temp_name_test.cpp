@@ -174,7 +174,7 @@ TEST(TempCreate, ReportsACreationThatFailsForAnotherReasonWithItsName) {
         EXPECT_EQ(temp_create(missing.c_str(), "cr", ".cmd", with_stream ? &stream : nullptr, &name),
                   TEMP_FAILED);
         std::string failed = take_text(name);
-        EXPECT_EQ(failed.rfind(missing + "\\cr", 0), 0u) << failed;
+        EXPECT_EQ(failed.rfind(missing + formed_separator + "cr", 0), 0u) << failed;
         EXPECT_EQ(stream, nullptr);
     }
     EXPECT_EQ(plat_file_status(missing.c_str()), PLAT_MISSING);
