@@ -197,8 +197,8 @@ TEST_F(ConcurrentCxx, instantiation_file_keeps_every_entry_of_runs_at_once) {
                            numbered("y", i, "") + "\n");
         builds.push_back({{"-c", "--instantiation_file", "inst.lst", numbered("s", i, ".cpp")}, {}});
         for (const char* stem : {"x", "y"}) {
-            entries.push_back(e2e_joined_path(box.work_dir + "/Template.dir") + "\\" +
-                              numbered(stem, i, ".obj"));
+            entries.push_back(
+                e2e_joined_path(box.work_dir + "/Template.dir/" + numbered(stem, i, ".obj")));
         }
     }
     int lost = lost_builds(run_together(box, builds));

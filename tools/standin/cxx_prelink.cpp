@@ -50,7 +50,7 @@ std::string missing_instantiations(const std::string& object) {
     std::string missing;
     if (directory.empty()) return missing;
     for (const std::string& name : names) {
-        std::string instance = directory + "\\" + base_name(name) + ".obj";
+        std::string instance = directory + plat_dir_separator() + base_name(name) + ".obj";
         if (plat_file_status(instance.c_str()) != PLAT_REGULAR) missing += instance + "\n";
     }
     return missing;
