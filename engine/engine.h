@@ -82,6 +82,9 @@ struct engine_state {
     int remove_inst_dir = 0;
     dstring* base_file = nullptr;
     int dsc_count = 0;
+    // Tools that may run at once (-j); 1 is the sequential build.
+    int jobs = 1;
+    int jobs_seen = 0;
 
     // "Only the first of the two given counts": set once either option of a
     // pair, or a take-once option, has been seen.
@@ -99,12 +102,13 @@ struct engine_state {
     dstring* tmp_ti_file = nullptr;
     dstring* dependency_rules = nullptr;  // the rules gathered for dependency_file
 
-    // Files that exist only while one tool or one compile chain runs. A run
-    // that ends early (interrupt, fatal or error message, tool status 3 or
-    // 255) leaves through engine_exit, whose clean-up removes them too: the
-    // command file of the running tool, and the chain_temps list of every
-    // compile chain under way (a list of strlist*, innermost last).
-    dstring* running_cmdfile = nullptr;
+    // Files that exist only while a tool or a compile chain runs. A run that
+    // ends early (interrupt, fatal or error message, tool status 3 or 255)
+    // leaves through engine_exit, whose clean-up removes them too: the
+    // command file of every tool under way (names owned by the list), and
+    // the chain_temps list of every compile chain under way (a list of
+    // strlist*, borrowed from the chains).
+    strlist* running_cmdfiles = nullptr;
     strlist* active_chains = nullptr;
 
     // Extension settings. Lists end with a null entry and receive their

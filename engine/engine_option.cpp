@@ -3,6 +3,7 @@
 
 #include "engine/messages.h"
 #include "engine/options.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -97,6 +98,38 @@ void preprocess_only(const char* letters) {
     }
 }
 
+// The largest -j taken as it is; a larger count runs this many tools, as
+// more at once would only exhaust the system's processes and descriptors.
+constexpr int MOST_JOBS = 256;
+
+// -j alone: one tool for every processor; -jN: N tools. Every occurrence
+// must be well formed; only the first counts, as for the other settings
+// taken once.
+void set_jobs(const char* count) {
+    int jobs = 0;
+    if (!*count) {
+        jobs = plat_processor_count();
+    } else {
+        bool digits_only = true;
+        for (const char* digit = count; *digit; ++digit) {
+            if (*digit < '0' || *digit > '9') {
+                digits_only = false;
+                break;
+            }
+            // Counted no further than just past the largest.
+            if (jobs <= MOST_JOBS) jobs = jobs * 10 + (*digit - '0');
+        }
+        if (!digits_only || jobs == 0) {
+            dstring* option = dstring_new("-j");
+            dstring_add(option, count);
+            msg_error(MSG_UNRECOGNIZED_OPTION, dstring_text(option));
+        }
+    }
+    if (eng.jobs_seen) return;
+    eng.jobs = jobs > MOST_JOBS ? MOST_JOBS : jobs;
+    eng.jobs_seen = 1;
+}
+
 // The options whose effect depends on their value; false for any other.
 bool valued_option(const option_entry* row, const char* value) {
     if (is(row, "-E")) {
@@ -120,6 +153,8 @@ bool valued_option(const option_entry* row, const char* value) {
             eng.inst_dir = dstring_new(value);
             eng.inst_dir_given = 1;
         }
+    } else if (is(row, "-j")) {
+        set_jobs(value);
     } else if (is(row, "--instantiation_file")) {
         take_once(eng.inst_file, value);
     } else if (is(row, "--dependency_file")) {

@@ -33,10 +33,13 @@ strlist* ti_instantiation_files(const dstring* ti_name);
 // chain ends, however it ends: a failing compile or a run cut short
 // included.
 void inst_queue_intermediates(const strlist* instantiations, strlist* chain_temps);
-// After a C++ source's object was assembled: each listed instantiation
-// compiled inside the instantiation directory, the instantiation file
-// brought up to date.
-void compile_instantiations(const strlist* instantiations);
+// After a C++ source's instantiations have been compiled (each inside the
+// instantiation directory): the instantiation file, when one is named,
+// gains the object of each of the compiled ones (null: none was) and is
+// written again (inst_file_update, shared_files.h: read, merged and written
+// in one go, so that sources whose instantiations compile side by side, in
+// this build or another, lose no entry).
+void inst_record_objects(const strlist* compiled);
 // The instantiation file's lines as a set ordered by byte comparison; null
 // when the file is not an existing regular file.
 avl_node* inst_set_read(const dstring* name);

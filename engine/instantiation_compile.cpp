@@ -1,36 +1,15 @@
-// Compiling a C++ source's instantiations, one object each, inside the
-// instantiation directory, and keeping the instantiation file up to date.
+// The intermediate C of a C++ source's instantiations, and the instantiation
+// file that lists their objects across runs. The instantiations themselves
+// compile as chains of their own (pipeline_chain.cpp).
 #include <cstdlib>
 
 #include "engine/engine.h"
 #include "engine/instantiation.h"
 #include "engine/messages.h"
 #include "engine/names.h"
-#include "engine/pipeline.h"
 #include "engine/pipeline_internal.h"
-#include "engine/pipeline_workdir.h"
 #include "engine/shared_files.h"
 #include "support/path.h"
-
-namespace {
-
-// The names gain the object of every instantiation; a failing compilation
-// is the tools' to report and does not stop the build.
-void compile_each(const strlist* instantiations, strlist* objects) {
-    for (uint32_t i = 0; i < strlist_count(instantiations); ++i) {
-        const char* name = name_text(static_cast<const dstring*>(strlist_get(instantiations, i)));
-        dstring* ic = derive_name(name, eng.ext_ic, 0);
-        compile_chain_unnamed(TOOL_CC, ic, eng.ic_opts);
-        dstring_free(ic);
-        if (objects != nullptr) {
-            dstring* object_file = derive_name(name, eng.ext_obj, 1);
-            strlist_add(objects, join_dir(name_text(eng.inst_dir_path), name_text(object_file)));
-            dstring_free(object_file);
-        }
-    }
-}
-
-}  // namespace
 
 void inst_queue_intermediates(const strlist* instantiations, strlist* chain_temps) {
     if (eng.keep_temps) return;
@@ -47,21 +26,16 @@ void inst_queue_intermediates(const strlist* instantiations, strlist* chain_temp
     }
 }
 
-void compile_instantiations(const strlist* instantiations) {
-    strlist* objects = eng.inst_file != nullptr ? strlist_new(strlist_count(instantiations) + 1)
-                                                : nullptr;
-    if (strlist_count(instantiations) > 0) {
-        // Compiled elsewhere, the objects would land among the user's files:
-        // without the directory the instantiations are left to the
-        // pre-linker.
-        if (workdir_enter(eng.inst_dir_path) != 0) {
-            msg_warning(MSG_INST_DIR_MISSING, name_text(eng.inst_dir_path));
-        } else {
-            compile_each(instantiations, objects);
-            workdir_leave();
-        }
+void inst_record_objects(const strlist* compiled) {
+    if (eng.inst_file == nullptr) return;
+    strlist* objects = strlist_new(strlist_count(compiled) + 1);
+    for (uint32_t i = 0; i < strlist_count(compiled); ++i) {
+        const char* name = name_text(static_cast<const dstring*>(strlist_get(compiled, i)));
+        dstring* object_file = derive_name(name, eng.ext_obj, 1);
+        strlist_add(objects, join_dir(name_text(eng.inst_dir_path), name_text(object_file)));
+        dstring_free(object_file);
     }
     // Rewritten even when nothing was added: the file exists after every
     // such build.
-    if (objects != nullptr) inst_file_update(objects);
+    inst_file_update(objects);
 }

@@ -15,7 +15,7 @@ strlist* engine_state::* const name_lists[] = {
     &engine_state::temp_files, &engine_state::asm_opts,       &engine_state::c_opts,
     &engine_state::ic_opts,    &engine_state::cxx_opts,       &engine_state::lc_opts,
     &engine_state::link_opts,  &engine_state::munch_opts,     &engine_state::prelink_opts,
-    &engine_state::dump_opts,  &engine_state::recompile_opts,
+    &engine_state::dump_opts,  &engine_state::recompile_opts, &engine_state::running_cmdfiles,
 };
 
 // Lists whose elements belong to someone else: the option rows are static,

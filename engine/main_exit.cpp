@@ -9,6 +9,7 @@
 #include "engine/message_report.h"
 #include "engine/messages.h"
 #include "engine/names.h"
+#include "engine/pipeline_internal.h"
 #include "engine/shared_files.h"
 #include "platform/platform.h"
 #include "support/path.h"
@@ -19,6 +20,14 @@ void remove_names(const strlist* names) {
     for (uint32_t i = 0; i < strlist_count(names); ++i) {
         if (char* name = dstring_text(static_cast<dstring*>(strlist_get(names, i))))
             remove_file(name);
+    }
+}
+
+// The lists of the compile chains cut short, which the clean-up takes over.
+void release_chain_lists() {
+    for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
+        strlist_destroy(static_cast<strlist*>(strlist_get(eng.active_chains, i)),
+                        strlist_release_dstring);
     }
 }
 
@@ -45,7 +54,7 @@ void engine_cleanup() {
         // What a run cut short leaves behind: the command file of the tool
         // that was running and the intermediate files of the compile chains
         // under way. Their holders never get control back to delete them.
-        if (eng.running_cmdfile != nullptr) remove_file(dstring_text(eng.running_cmdfile));
+        remove_names(eng.running_cmdfiles);
         for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
             remove_names(static_cast<const strlist*>(strlist_get(eng.active_chains, i)));
         }
@@ -57,6 +66,7 @@ void engine_cleanup() {
     }
     inst_dir_leave();
 
+    release_chain_lists();
     engine_release_lists();
     release_name(eng.memory_model);
     release_name(eng.output_file);
@@ -72,6 +82,8 @@ void engine_cleanup() {
 }
 
 void engine_exit(int status) {
+    // Compile chains under way end first, as the sequential build would.
+    chains_stop(status);
     engine_cleanup();
     std::fflush(stdout);
     std::fflush(stderr);

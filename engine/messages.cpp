@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/message_report.h"
+#include "engine/output_order.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void report_line(char message_class, int id, va_list arguments) {
     message_buffer[used] = '\n';
     message_buffer[used + 1] = '\0';
     // Written as it stands: a "%" in a substituted name is not a format.
-    std::fputs(message_buffer, stderr);
+    output_text(stderr, message_buffer);
 }
 
 // A failure while a stop signal is pending (a read or write cut short by

@@ -39,6 +39,13 @@ dstring* own_name(char* name) {
     return owned;
 }
 
+// Where the tools of the step under way are started, in which relative
+// temporary names are created.
+const char* workdir_base() {
+    const dstring* directory = workdir_selected();
+    return directory != nullptr ? dstring_text(const_cast<dstring*>(directory)) : nullptr;
+}
+
 }  // namespace
 
 dstring* temp_file(const char* extension) {
@@ -52,7 +59,8 @@ dstring* temp_file(const char* extension) {
         // (TMPDIR missing or read-only) is handed out all the same: the
         // command file or the tool that writes the file reports the failure,
         // naming it.
-        temp_create(text_or_null(directory), TEMP_PREFIX, suffix_of(extension), nullptr, &name);
+        temp_create_in(workdir_base(), text_or_null(directory), TEMP_PREFIX, suffix_of(extension),
+                       nullptr, &name);
     }
     dstring_free(directory);
     return own_name(name);
@@ -61,8 +69,8 @@ dstring* temp_file(const char* extension) {
 dstring* temp_stream(const char* extension, FILE** stream) {
     dstring* directory = temp_directory();
     char* name = nullptr;
-    temp_create_result result =
-        temp_create(text_or_null(directory), TEMP_PREFIX, suffix_of(extension), stream, &name);
+    temp_create_result result = temp_create_in(workdir_base(), text_or_null(directory),
+                                               TEMP_PREFIX, suffix_of(extension), stream, &name);
     dstring_free(directory);
     dstring* taken = own_name(name);
     if (result == TEMP_FAILED) msg_error(MSG_CANNOT_WRITE, dstring_text(taken));
@@ -77,8 +85,8 @@ dstring* work_file(const dstring* source, const char* extension) {
 }
 
 // Anchored, so that the clean-up finds the file whatever the working
-// directory is when the run ends (it may end inside the instantiation
-// directory).
+// directory of the step that made the name (an instantiation's is the
+// instantiation directory).
 void register_temp(const dstring* name) { strlist_add(eng.temp_files, anchored_name(name)); }
 
 namespace {

@@ -6,9 +6,16 @@
 // --dependency_file <file> (or --dependency_file=<file>): besides compiling,
 // write a make rule per source into the file, naming the file the source's
 // chain really produces and the headers it reads (engine/dependencies.cpp).
+//
+// -j<N> (or -j alone: one for every processor): up to N tools at once, the
+// compile chains of independent sources side by side, with the output of
+// the sequential build (engine/pipeline_schedule.cpp). Not recorded for
+// recompilation: it changes nothing a tool receives.
 #include "engine/options.h"
 
 const option_entry engine_added_options[] = {
     {"--dependency_file", nullptr, OPT_ARG_SEPARATE | OPT_ENGINE},
+    {"-j", nullptr, OPT_ENGINE},
+    {"-j", nullptr, OPT_ARG_ATTACHED | OPT_ENGINE},
     {nullptr, nullptr, 0},
 };

@@ -31,10 +31,10 @@ int does_cxx_work() {
            eng.ti_count != 0 || eng.force_cxx || eng.force_prelink || eng.force_munch;
 }
 
-// The user's sources of one group. With a dependency file asked for, every
-// source that compiled adds its rule.
+// The user's sources of one group, one after another, when a dependency
+// file is asked for: every source that compiled adds its rule, in the
+// order of the sources.
 int compile_user_group(const strlist* sources, int tool_type, const strlist* options) {
-    if (eng.dependency_file == nullptr) return compile_group(sources, tool_type, options, nullptr, 1);
     int sum = 0;
     for (uint32_t i = 0; i < strlist_count(sources); ++i) {
         auto source = static_cast<dstring*>(strlist_get(sources, i));
@@ -45,15 +45,25 @@ int compile_user_group(const strlist* sources, int tool_type, const strlist* opt
     return sum;
 }
 
-// Every source, group by group, as far as the stop options allow.
+// Every source, group by group, as far as the stop options allow; the
+// chains of all groups run side by side.
 int compile_sources() {
-    int sum = compile_user_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts);
-    if (eng.stop_at_ic) return sum;
-    sum += compile_user_group(eng.ic_files, TOOL_CC, eng.ic_opts);
-    sum += compile_user_group(eng.c_files, TOOL_CC, eng.c_opts);
-    if (eng.stop_at_src) return sum;
-    sum += compile_user_group(eng.asm_files, TOOL_ASM, eng.asm_opts);
-    return sum;
+    if (eng.dependency_file != nullptr) {
+        int sum = compile_user_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts);
+        if (eng.stop_at_ic) return sum;
+        sum += compile_user_group(eng.ic_files, TOOL_CC, eng.ic_opts);
+        sum += compile_user_group(eng.c_files, TOOL_CC, eng.c_opts);
+        if (eng.stop_at_src) return sum;
+        sum += compile_user_group(eng.asm_files, TOOL_ASM, eng.asm_opts);
+        return sum;
+    }
+    compile_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts, nullptr, 1);
+    if (!eng.stop_at_ic) {
+        compile_group(eng.ic_files, TOOL_CC, eng.ic_opts, nullptr, 1);
+        compile_group(eng.c_files, TOOL_CC, eng.c_opts, nullptr, 1);
+        if (!eng.stop_at_src) compile_group(eng.asm_files, TOOL_ASM, eng.asm_opts, nullptr, 1);
+    }
+    return chain_batch_run();
 }
 
 bool prelinker_wanted() {
@@ -88,14 +98,4 @@ int run_phases() {
     status = locate_phase();
     if (status == 0 && eng.abs_list) status += abs_list_pass();
     return status;
-}
-
-int compile_group(const strlist* sources, int tool_type, const strlist* options, dstring* aux,
-                  int per_file) {
-    int sum = 0;
-    for (uint32_t i = 0; i < strlist_count(sources); ++i) {
-        auto source = static_cast<dstring*>(strlist_get(sources, i));
-        sum += compile_chain(tool_type, source, options, aux, per_file);
-    }
-    return sum;
 }

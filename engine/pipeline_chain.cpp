@@ -1,131 +1,231 @@
 // compile_chain: one source through the front end, the C compiler and the
-// assembler, as far as its kind and the stop options take it.
+// assembler, as far as its kind and the stop options take it, one tool at a
+// time; a C++ source's instantiations then compile as chains of their own.
+#include "engine/pipeline_chain.h"
+
 #include "engine/engine.h"
 #include "engine/instantiation.h"
+#include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/pipeline.h"
 #include "engine/pipeline_internal.h"
 #include "engine/pipeline_workdir.h"
-#include "engine/tool.h"
+#include "support/mmi.h"
 
 namespace {
-
-// The chain's files: each stage's output, and the files it deletes at its end.
-struct chain {
-    int tool_type;
-    dstring* source;
-    const strlist* options;
-    dstring* aux;
-    int per_file;
-    strlist* temps;
-};
 
 // The name of a stage's product: the -o name when the run stops after this
 // stage and has a single source, else the source's name with the stage's
 // extension in the current directory.
-dstring* stage_output(int stops_here, const dstring* source, const char* extension) {
-    if (stops_here && eng.source_total == 1 && eng.output_file != nullptr) {
+// A file the engine made itself never takes the -o name.
+dstring* product_name(bool unnamed, int stops_here, const dstring* source, const char* extension) {
+    if (stops_here && eng.source_total == 1 && eng.output_file != nullptr && !unnamed) {
         return dstring_copy(eng.output_file);
     }
     return derive_name(name_text(source), extension, 1);
 }
 
-// The front end; the intermediate C comes back through *ic, the source's
-// instantiation list (or null) through *instantiations.
-int front_end(const chain& c, dstring** ic, strlist** instantiations) {
-    *ic = stage_output(eng.stop_at_ic, c.source, eng.ext_ic);
-    if (!eng.keep_temps && !eng.stop_at_ic) chain_add_temp(c.temps, *ic);
-    int status = run_tool(TOOL_CXX, c.options, c.source, *ic, nullptr, c.per_file);
-    int has_ti = status == 0 ? ti_after_front_end(c.source) : 0;
-    *instantiations = ti_source_instantiations(c.source, has_ti);
-    inst_queue_intermediates(*instantiations, c.temps);
-    return status;
+dstring* stage_output(const chain* c, int stops_here, const char* extension) {
+    return product_name(c->unnamed, stops_here, c->source, extension);
 }
 
-// The C compiler, on the source itself or on the front end's output.
-int c_compiler(const chain& c, dstring* ic, dstring** assembly) {
-    *assembly =
-        eng.stop_at_src ? stage_output(1, c.source, eng.ext_src) : work_file(c.source, eng.ext_src);
-    if (!eng.keep_temps && !eng.stop_at_src) chain_add_temp(c.temps, *assembly);
-    return c.tool_type == TOOL_CXX
-               ? run_tool(TOOL_CC, eng.ic_opts, ic, *assembly, nullptr, 0)
-               : run_tool(TOOL_CC, c.options, c.source, *assembly, nullptr, c.per_file);
+// The tools of the stages; each stage's product is named before its tool
+// runs.
+tool_job* front_end(chain* c) {
+    c->ic = stage_output(c, eng.stop_at_ic, eng.ext_ic);
+    if (!eng.keep_temps && !eng.stop_at_ic) chain_add_temp(c->temps, c->ic);
+    return tool_prepare(TOOL_CXX, c->options, c->source, c->ic, nullptr, c->per_file);
 }
 
-// The assembler, on the source itself or on the C compiler's output.
-int assembler(const chain& c, dstring* assembly) {
-    dstring* object = stage_output(eng.stop_at_obj, c.source, eng.ext_obj);
-    int status = c.tool_type == TOOL_ASM
-                     ? run_tool(TOOL_ASM, c.options, c.source, object, c.aux, c.per_file)
-                     : run_tool(TOOL_ASM, eng.asm_opts, assembly, object, c.aux, 0);
-    dstring_free(object);
-    return status;
+tool_job* c_compiler(chain* c) {
+    c->assembly = eng.stop_at_src ? stage_output(c, 1, eng.ext_src) : work_file(c->source, eng.ext_src);
+    if (!eng.keep_temps && !eng.stop_at_src) chain_add_temp(c->temps, c->assembly);
+    return c->tool_type == TOOL_CXX
+               ? tool_prepare(TOOL_CC, eng.ic_opts, c->ic, c->assembly, nullptr, 0)
+               : tool_prepare(TOOL_CC, c->options, c->source, c->assembly, nullptr, c->per_file);
 }
 
-int run_stages(const chain& c) {
-    int sum = 0;
-    dstring* ic = nullptr;
-    dstring* assembly = nullptr;
-    strlist* instantiations = nullptr;
-    bool go_on = true;
-    if (c.tool_type == TOOL_CXX) {
-        int status = front_end(c, &ic, &instantiations);
-        sum += status;
-        go_on = status == 0 && !eng.stop_at_ic;
-    }
-    if (go_on && c.tool_type != TOOL_ASM) {
-        int status = c_compiler(c, ic, &assembly);
-        sum += status;
-        go_on = status == 0 && !eng.stop_at_src;
-    }
-    if (go_on) {
-        int status = assembler(c, assembly);
-        if (status == 0 && c.tool_type == TOOL_CXX && eng.one_inst_per_obj) {
-            compile_instantiations(instantiations);
+tool_job* assembler(chain* c) {
+    c->object = stage_output(c, eng.stop_at_obj, eng.ext_obj);
+    return c->tool_type == TOOL_ASM
+               ? tool_prepare(TOOL_ASM, c->options, c->source, c->object, c->aux, c->per_file)
+               : tool_prepare(TOOL_ASM, eng.asm_opts, c->assembly, c->object, c->aux, 0);
+}
+
+// The stage after a tool's stage, from the tool's status.
+int next_stage(chain* c, int status) {
+    c->sum += status;
+    switch (c->stage) {
+        case STAGE_FRONT_END: {
+            int has_ti = status == 0 ? ti_after_front_end(c->source) : 0;
+            c->instantiations = ti_source_instantiations(c->source, has_ti);
+            inst_queue_intermediates(c->instantiations, c->temps);
+            return status == 0 && !eng.stop_at_ic ? STAGE_C_COMPILER : STAGE_END;
         }
-        sum += status;
+        case STAGE_C_COMPILER:
+            return status == 0 && !eng.stop_at_src ? STAGE_ASSEMBLER : STAGE_END;
+        default:
+            dstring_free(c->object);
+            c->object = nullptr;
+            return status == 0 && c->tool_type == TOOL_CXX && eng.one_inst_per_obj
+                       ? STAGE_INSTANTIATIONS
+                       : STAGE_END;
     }
-    dstring_free(ic);
-    dstring_free(assembly);
-    if (instantiations != nullptr) strlist_destroy(instantiations, strlist_release_dstring);
-    return sum;
+}
+
+// Starts the chain of every instantiation, inside the instantiation
+// directory; their output comes after the source's own, and what the
+// source's chain still writes comes after theirs.
+void start_instantiations(chain* c) {
+    if (strlist_count(c->instantiations) == 0) return;
+    // Compiled elsewhere, the objects would land among the user's files:
+    // without the directory the instantiations are left to the pre-linker.
+    if (!is_dir(name_text(eng.inst_dir_path))) {
+        msg_warning(MSG_INST_DIR_MISSING, name_text(eng.inst_dir_path));
+        return;
+    }
+    c->instantiations_compiled = true;
+    out_segment* last = c->output;
+    for (uint32_t i = 0; i < strlist_count(c->instantiations); ++i) {
+        const char* name = name_text(static_cast<const dstring*>(strlist_get(c->instantiations, i)));
+        chain* child = chain_new(TOOL_CC, derive_name(name, eng.ext_ic, 0), eng.ic_opts, nullptr, 0,
+                                 true, c, last);
+        child->owns_source = true;
+        child->work_dir = eng.inst_dir_path;
+        child->order = c->order + i + 1;
+        last = child->output;
+        ++c->children_left;
+        schedule_add(child);
+    }
+    out_segment* own = c->output;
+    c->output = output_open_after(last);
+    output_close(own);
+    output_select(c->output);
+}
+
+void end_chain(chain* c) {
+    strlist_remove(eng.active_chains,
+                   static_cast<uint32_t>(strlist_index_of(eng.active_chains, c->temps)));
+    // A dry run made none of these files; a name derived in the current
+    // directory may well be one of the user's.
+    if (eng.dry_run) {
+        strlist_destroy(c->temps, strlist_release_dstring);
+    } else {
+        delete_files(c->temps);
+    }
+    c->temps = nullptr;
+    c->state = CHAIN_ENDED;
+    output_close(c->output);
+    c->output = nullptr;
+    schedule_ended(c);
 }
 
 }  // namespace
 
+chain* chain_new(int tool_type, dstring* source, const strlist* options, dstring* aux,
+                 int per_file, bool unnamed, chain* parent, out_segment* after) {
+    auto* c = static_cast<chain*>(mmi_alloc(sizeof(chain)));
+    *c = chain{};
+    c->tool_type = tool_type;
+    c->source = source;
+    c->options = options;
+    c->aux = aux;
+    c->per_file = per_file;
+    c->unnamed = unnamed;
+    c->parent = parent;
+    c->output = output_open_after(after);
+    c->state = CHAIN_READY;
+    c->temps = strlist_new(4);
+    // Known to the clean-up until the chain ends: a run cut short deletes
+    // the chain's intermediate files too.
+    strlist_add(eng.active_chains, c->temps);
+    c->stage = tool_type == TOOL_CXX ? STAGE_FRONT_END
+               : tool_type == TOOL_CC ? STAGE_C_COMPILER
+                                      : STAGE_ASSEMBLER;
+    return c;
+}
+
+void chain_advance(chain* c) {
+    for (;;) {
+        switch (c->stage) {
+            case STAGE_FRONT_END:
+            case STAGE_C_COMPILER:
+            case STAGE_ASSEMBLER: {
+                tool_job* job = c->stage == STAGE_FRONT_END    ? front_end(c)
+                                : c->stage == STAGE_C_COMPILER ? c_compiler(c)
+                                                               : assembler(c);
+                if (tool_runner_job(job) != nullptr) {
+                    tool_runner_job(job)->owner = c;
+                    tool_runner_job(job)->source = name_text(c->source);
+                    c->job = job;
+                    c->state = CHAIN_RUNNING;
+                    return;
+                }
+                c->stage = next_stage(c, tool_complete(job, 0));
+                break;
+            }
+            case STAGE_INSTANTIATIONS:
+                c->stage = STAGE_INST_FILE;
+                start_instantiations(c);
+                if (c->children_left > 0) {
+                    c->state = CHAIN_WAITING;
+                    return;
+                }
+                break;
+            case STAGE_INST_FILE:
+                inst_record_objects(c->instantiations_compiled ? c->instantiations : nullptr);
+                c->stage = STAGE_END;
+                break;
+            default:
+                end_chain(c);
+                return;
+        }
+    }
+}
+
+void chain_tool_ended(chain* c, int raw_status) {
+    int status = tool_complete(c->job, raw_status);
+    if (status == TOOL_START_AGAIN) {
+        c->start_again = true;
+        c->state = CHAIN_READY;
+        return;
+    }
+    c->job = nullptr;
+    c->state = CHAIN_READY;
+    c->stage = next_stage(c, status);
+}
+
+void chain_free(chain* c) {
+    if (c->job != nullptr) tool_abandon(c->job);
+    if (c->owns_source) dstring_free(c->source);
+    dstring_free(c->ic);
+    dstring_free(c->assembly);
+    dstring_free(c->object);
+    if (c->instantiations != nullptr) strlist_destroy(c->instantiations, strlist_release_dstring);
+    mmi_free(c, sizeof(chain));
+}
+
 int compile_chain(int tool_type, dstring* source, const strlist* options, dstring* aux,
                   int per_file) {
     if (tool_type != TOOL_CXX && tool_type != TOOL_CC && tool_type != TOOL_ASM) return 0;
-
-    chain c = {tool_type, source, options, aux, per_file, strlist_new(4)};
-    // Known to the clean-up while the chain runs: a run cut short deletes
-    // the chain's intermediate files too.
-    strlist_add(eng.active_chains, c.temps);
-    int sum = run_stages(c);
-    strlist_remove(eng.active_chains, strlist_count(eng.active_chains) - 1);
-
-    // A dry run made none of these files; a name derived in the current
-    // directory may well be one of the user's.
-    if (eng.dry_run) {
-        strlist_destroy(c.temps, strlist_release_dstring);
-    } else {
-        delete_files(c.temps);
-    }
-    return sum;
+    chain_batch_add(tool_type, source, options, aux, per_file, false);
+    return chain_batch_run();
 }
 
 dstring* chain_product(int tool_type, const dstring* source) {
-    if (tool_type == TOOL_CXX && eng.stop_at_ic) return stage_output(1, source, eng.ext_ic);
-    if (tool_type != TOOL_ASM && eng.stop_at_src) return stage_output(1, source, eng.ext_src);
-    return stage_output(eng.stop_at_obj, source, eng.ext_obj);
+    if (tool_type == TOOL_CXX && eng.stop_at_ic) return product_name(false, 1, source, eng.ext_ic);
+    if (tool_type != TOOL_ASM && eng.stop_at_src) return product_name(false, 1, source, eng.ext_src);
+    return product_name(false, eng.stop_at_obj, source, eng.ext_obj);
 }
 
 int compile_chain_unnamed(int tool_type, dstring* source, const strlist* options) {
-    dstring* output_file = eng.output_file;
-    eng.output_file = nullptr;
-    int status = compile_chain(tool_type, source, options, nullptr, 0);
-    eng.output_file = output_file;
-    return status;
+    chain_batch_add(tool_type, source, options, nullptr, 0, true);
+    return chain_batch_run();
+}
+
+void chain_enter(chain* c) {
+    output_select(c != nullptr ? c->output : nullptr);
+    workdir_select(c != nullptr ? c->work_dir : nullptr);
 }
 
 // Queued before the tool that writes the file runs, so that a run cut short

@@ -15,10 +15,23 @@ void list_add_word(strlist* list, const char* word);
 // Appends a copy of every name of the source list, in order.
 void list_add_copies(strlist* list, const strlist* names);
 
-// Runs compile_chain for every name of the list and adds up the statuses;
-// a failing source does not keep the others from being compiled.
-int compile_group(const strlist* sources, int tool_type, const strlist* options, dstring* aux,
-                  int per_file);
+// The compile chains of a batch run side by side, up to eng.jobs tools at
+// once (pipeline_schedule.cpp). chain_batch_add puts a chain at the end of
+// the batch; compile_group one for every name of the list; chain_batch_run
+// runs them all and returns the sum of their statuses: a failing source
+// does not keep the others from being compiled.
+void chain_batch_add(int tool_type, dstring* source, const strlist* options, dstring* aux,
+                     int per_file, bool unnamed);
+void compile_group(const strlist* sources, int tool_type, const strlist* options, dstring* aux,
+                   int per_file);
+int chain_batch_run();
+// Called by engine_exit before the clean-up. While compile chains run, the
+// run ends as the sequential build would: on an interrupt every tool is
+// interrupted; on any other early end, every chain before the one the end
+// came from still runs to its end, every tool after it is interrupted.
+// Once all tools have ended, the output is written in order, up to the
+// chain that ended the run.
+void chains_stop(int status);
 // The file that the chain of a source of the type leaves behind: the object,
 // or under -cc or -cs the stage's product where the chain stops.
 dstring* chain_product(int tool_type, const dstring* source);

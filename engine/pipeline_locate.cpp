@@ -41,10 +41,11 @@ int locate_phase() {
 int abs_list_pass() {
     // The locator wrote this map because it was given -M.
     dstring* map = derive_name(name_text(naming_file()), eng.ext_map, 1);
-    int sum = compile_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts, map, 1);
-    sum += compile_group(eng.ic_files, TOOL_CC, eng.ic_opts, map, 1);
-    sum += compile_group(eng.c_files, TOOL_CC, eng.c_opts, map, 1);
-    sum += compile_group(eng.asm_files, TOOL_ASM, eng.asm_opts, map, 1);
+    compile_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts, map, 1);
+    compile_group(eng.ic_files, TOOL_CC, eng.ic_opts, map, 1);
+    compile_group(eng.c_files, TOOL_CC, eng.c_opts, map, 1);
+    compile_group(eng.asm_files, TOOL_ASM, eng.asm_opts, map, 1);
+    int sum = chain_batch_run();
     dstring_free(map);
     return sum;
 }

@@ -2,11 +2,33 @@
 // child process and its status.
 #pragma once
 
+#include "engine/runner.h"
 #include "support/dstring.h"
 #include "support/strlist.h"
 
+// Runs the tool and waits for it; its status (0 success).
 int run_tool(int tool_type, const strlist* options, dstring* input, dstring* output,
              dstring* aux, int per_file);
 dstring* tool_path(int tool_type);
-// argv: the vector of text pointers ending with a null pointer.
-int spawn_tool(char** argv, int direct);
+
+// A tool run in three steps, for the compile chains that run side by side:
+// tool_prepare builds the command, shows the file-name line and the -v echo
+// and writes the command file; the runner starts tool_runner_job (unless it
+// is null: a dry run starts nothing); tool_complete turns the raw status
+// into the run's status and releases the job.
+struct tool_job;
+
+tool_job* tool_prepare(int tool_type, const strlist* options, dstring* input, dstring* output,
+                       dstring* aux, int per_file);
+runner_job* tool_runner_job(tool_job* job);
+// The status returned when the job is to be started once more (with the
+// program beside the control program); the job stays.
+constexpr int TOOL_START_AGAIN = -2;
+// The status of the ended run from the runner's raw status (0 for a dry
+// run); ends the control program where the run means it (an interrupt, a
+// program that cannot be started). Releases the job unless it returns
+// TOOL_START_AGAIN.
+int tool_complete(tool_job* job, int raw_status);
+// Releases a job whose run the build gives up as it ends early; its command
+// file is left to the clean-up.
+void tool_abandon(tool_job* job);

@@ -2,6 +2,7 @@
 // into a file created afresh for the run, the tool is started with the
 // command-file option, and the file is deleted as soon as the tool ends.
 #include <cstdio>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/messages.h"
@@ -39,47 +40,54 @@ void release(dstring*& name) {
     name = nullptr;
 }
 
-// Deletes the command file of the run and forgets it.
-void remove_running_cmdfile() {
-    remove_file(dstring_text(eng.running_cmdfile));
-    release(eng.running_cmdfile);
+// Takes the name off the list of command files under way.
+void forget_running(const dstring* anchored) {
+    int index = strlist_index_of(eng.running_cmdfiles, anchored);
+    if (index >= 0) strlist_remove(eng.running_cmdfiles, static_cast<uint32_t>(index));
 }
 
 }  // namespace
 
-int tool_run(int tool_type, strlist* command, char** argv) {
+void tool_write_cmdfile(tool_job* job) {
     // The command file is created together with its name, exclusively, and
     // written through the stream of that creation. It is never opened by
     // name, so nothing planted under the name, a link included, is followed.
     FILE* stream = nullptr;
-    dstring* cmdfile = temp_stream(eng.ext_cmd, &stream);
+    job->cmdfile = temp_stream(eng.ext_cmd, &stream);
     // Known to the clean-up from now on, so that a run cut short while the
     // file exists still deletes it.
-    eng.running_cmdfile = anchored_name(cmdfile);
+    job->cmdfile_anchored = anchored_name(job->cmdfile);
+    strlist_add(eng.running_cmdfiles, job->cmdfile_anchored);
 
-    dstring* option = nullptr;
-    dstring* argument = nullptr;
-    int status = 0;
-    if (cmdfile_wanted(tool_type, cmdfile, &option, &argument)) {
+    if (cmdfile_wanted(job->tool_type, job->cmdfile, &job->option, &job->argument)) {
         // The tool would read such a word as other words than it is.
-        if (const char* word = tool_unwritable_word(command)) {
+        if (const char* word = tool_unwritable_word(job->command)) {
             std::fclose(stream);
             msg_error(MSG_INVALID_ARGUMENT, word);
         }
-        write_words(tool_type, stream, command);
+        write_words(job->tool_type, stream, job->command);
         file_close(stream);
-        char* short_argv[] = {argv[0], text_of(option), text_of(argument), nullptr};
-        status = spawn_tool(short_argv, 1);
-        remove_running_cmdfile();
+        job->short_argv[0] = job->argv[0];
+        job->short_argv[1] = text_of(job->option);
+        job->short_argv[2] = text_of(job->argument);
+        job->short_argv[3] = nullptr;
+        job->run.argv = job->short_argv;
     } else {
         // The tool takes its words directly; the file made with the name
         // goes before it starts.
         std::fclose(stream);
-        remove_running_cmdfile();
-        status = spawn_tool(argv, 1);
+        tool_remove_cmdfile(job);
+        job->run.argv = job->argv;
     }
-    release(cmdfile);
-    release(option);
-    release(argument);
-    return status;
+}
+
+void tool_remove_cmdfile(tool_job* job) {
+    if (job->cmdfile_anchored != nullptr) {
+        remove_file(dstring_text(job->cmdfile_anchored));
+        forget_running(job->cmdfile_anchored);
+        release(job->cmdfile_anchored);
+    }
+    release(job->cmdfile);
+    release(job->option);
+    release(job->argument);
 }

@@ -3,8 +3,32 @@
 
 #include <cstdio>
 
+#include "engine/runner.h"
 #include "support/dstring.h"
 #include "support/strlist.h"
+
+// One run of one tool, from its command to its status.
+struct tool_job {
+    runner_job run;  // what the runner starts; run.owner is free for the caller
+    bool dry;        // -v0: nothing is started
+    int tool_type;
+    dstring* input;
+    dstring* output;
+    int per_file;
+    dstring* program;
+    strlist* command;
+    char** argv;  // over the command's words
+    // The command file (null when the tool takes its words directly): its
+    // name as the tool gets it, the name the clean-up deletes, and the
+    // option and argument that name it to the tool.
+    dstring* cmdfile;
+    dstring* cmdfile_anchored;
+    dstring* option;
+    dstring* argument;
+    char* short_argv[4];
+    // The retry of a bare program name beside the control program.
+    char* beside;
+};
 
 // The engine's own command line, for a target that registers no builder:
 // program, output, error-file words, options, auxiliary file and input.
@@ -28,7 +52,9 @@ void tool_write_word(int tool_type, FILE* stream, const char* word);
 // holds a line end or a carriage return), or null.
 const char* tool_unwritable_word(const strlist* command);
 
-// Runs the tool from a command file holding every word after the program
-// path, or directly when the target's tool takes none. Returns the status
-// of spawn_tool; the command file is gone again when this returns.
-int tool_run(int tool_type, strlist* command, char** argv);
+// Writes the command file of the job holding every word after the program
+// path and points the job's start at it, or, when the target's tool takes
+// no command file, points the start at the whole vector.
+void tool_write_cmdfile(tool_job* job);
+// Deletes the job's command file (if any) and releases what names it.
+void tool_remove_cmdfile(tool_job* job);

@@ -5,7 +5,9 @@
 
 #include "support/dstring.h"
 
-// Creates the named file afresh and opens it for writing. A name taken by
+// Creates the named file afresh and opens it for writing; a relative name
+// lies in the working directory of the step under way (pipeline_workdir.h).
+// A name taken by
 // anything by now, a link included, is never opened: the result is null and
 // the caller takes the next temporary name. Any other failure is reported
 // as "cannot open file for writing" and ends the run.

@@ -1,17 +1,17 @@
-// Starting a tool as a child process and turning the way it ended into a
-// status.
+// The status of a tool run: what the way it ended means to the control
+// program.
 //
 // The vector goes to the child unchanged; where the system joins it into one
 // command line (Windows), forming and quoting that line is the platform
 // layer's part.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/engine.h"
 #include "engine/messages.h"
 #include "engine/tool.h"
-#include "platform/platform.h"
+#include "engine/tool_internal.h"
+#include "support/mmi.h"
 #include "support/path.h"
 
 namespace {
@@ -22,51 +22,66 @@ bool means_interrupt(int raw) {
     return raw == 3 || raw == 256;
 }
 
-// A child ended by a signal other than the interrupt failed: it reads as
-// 128 plus the signal number, which is never 0, 3 or 255.
-constexpr int SIGNAL_STATUS_BASE = 128;
-
-// The status of one start: the exit code, -1 when the program could not be
-// started, 3 when the child was interrupted or the control program was given
-// a stop signal meanwhile.
-int run_child(char** argv) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // A stop that came before (a reader of -v's echo that went away gives
-    // SIGPIPE right here) starts no tool.
-    engine_check_interrupt();
-    plat_run_result result;
-    plat_run(argv[0], argv, &result);
-    if (result.interrupted) return 3;
-    if (!result.started) return -1;
-    if (result.signal != 0) return SIGNAL_STATUS_BASE + result.signal;
-    return result.exit_code;
+void release_job(tool_job* job) {
+    std::free(job->beside);
+    tool_argv_free(job->argv, job->command);
+    strlist_destroy(job->command, strlist_release_dstring);
+    dstring_free(job->program);
+    mmi_free(job, sizeof(tool_job));
 }
 
-// The status reduced to its low 8 bits; an interrupt ends the control
-// program here.
-int checked_status(int raw) {
-    if (means_interrupt(raw)) engine_exit(3);
-    return raw & 0xff;
+// Puts the given program name back after a retry beside the control
+// program.
+void restore_name(tool_job* job) {
+    if (job->beside == nullptr) return;
+    char** start = const_cast<char**>(job->run.argv);
+    start[0] = dstring_text(static_cast<dstring*>(strlist_get(job->command, 0)));
+    std::free(job->beside);
+    job->beside = nullptr;
+}
+
+void release_name(dstring*& name) {
+    dstring_free(name);
+    name = nullptr;
 }
 
 }  // namespace
 
-int spawn_tool(char** argv, int direct) {
-    if (!direct) return -1;
-    int status = checked_status(run_child(argv));
+void tool_abandon(tool_job* job) {
+    // The clean-up deletes the file by the name on eng.running_cmdfiles and
+    // releases that name.
+    job->cmdfile_anchored = nullptr;
+    release_name(job->cmdfile);
+    release_name(job->option);
+    release_name(job->argument);
+    release_job(job);
+}
 
-    // A bare name the system's search did not find may still lie beside the
-    // control program.
-    if (status == 255 && std::strpbrk(argv[0], "\\/:") == nullptr) {
-        char* beside = program_dir(nullptr, nullptr, argv[0]);
-        if (beside == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
-        char* given = argv[0];
-        argv[0] = beside;
-        status = checked_status(run_child(argv));
-        argv[0] = given;
-        std::free(beside);
+int tool_complete(tool_job* job, int raw_status) {
+    int status = 0;
+    if (!job->dry) {
+        // An interrupt ends the control program here.
+        if (means_interrupt(raw_status)) engine_exit(3);
+        status = raw_status & 0xff;
+        char** start = const_cast<char**>(job->run.argv);
+        // A bare name the system's search did not find may still lie beside
+        // the control program.
+        if (status == 255 && job->beside == nullptr && std::strpbrk(start[0], "\\/:") == nullptr) {
+            job->beside = program_dir(nullptr, nullptr, start[0]);
+            if (job->beside == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+            start[0] = job->beside;
+            return TOOL_START_AGAIN;
+        }
+        restore_name(job);
+        if (status == 255) msg_fatal(MSG_CANNOT_EXECUTE, start[0]);
+        tool_remove_cmdfile(job);
     }
-    if (status == 255) msg_fatal(MSG_CANNOT_EXECUTE, argv[0]);
+    dstring* input = job->input;
+    dstring* output = job->output;
+    int tool_type = job->tool_type;
+    int per_file = job->per_file;
+    release_job(job);
+    if (hooks.cc_tool_done_func != nullptr) hooks.cc_tool_done_func(tool_type, input, output, per_file);
+    engine_check_interrupt();
     return status;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/names.h"
+#include "engine/output_order.h"
 #include "engine/pipeline_internal.h"
 #include "engine/tool_internal.h"
 #include "support/mmi.h"
@@ -88,13 +89,13 @@ void tool_argv_free(char** argv, const strlist* command) {
 void tool_echo(const strlist* command) {
     // Put together piece by piece rather than formatted: with thousands of
     // options, -v0 spends most of its time here.
-    std::fputc('+', stdout);
+    output_char(stdout, '+');
     for (uint32_t i = 0; i < strlist_count(command); ++i) {
         const char* word = dstring_text(static_cast<dstring*>(strlist_get(command, i)));
         bool quoted = needs_echo_quotes(word);
-        std::fputs(quoted ? " \"" : " ", stdout);
-        std::fputs(word, stdout);
-        if (quoted) std::fputc('"', stdout);
+        output_text(stdout, quoted ? " \"" : " ");
+        output_text(stdout, word);
+        if (quoted) output_char(stdout, '"');
     }
-    std::fputc('\n', stdout);
+    output_char(stdout, '\n');
 }

@@ -24,6 +24,7 @@ const char* const kGeneralOptions[] = {
     "   -c++      force C files to C++ mode",
     "   -noc++    force C++ files to C mode",
     "   -f <file> read arguments from file (\"-\" denotes standard input)",
+    "   -j[<n>]   run up to n tools at once (one per processor without n)",
     "   -nolib    do not link with the standard libraries",
     "   -nomap    do not produce a locator map file",
     "   -o <file> specify the output file",

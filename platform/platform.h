@@ -178,3 +178,46 @@ struct plat_run_result {
 // until the child has ended.
 // Standard streams are inherited.
 void plat_run(const char* program, char* const argv[], plat_run_result* result);
+
+// Children that run side by side. A child is started without waiting; the
+// wait returns whichever of the running children ends first. An interrupt
+// that reaches this process while it waits is passed on to every running
+// child, once each, and the wait goes on (as plat_run does for its one
+// child).
+struct plat_child_request {
+    const char* program;   // found as plat_run finds it
+    char* const* argv;     // as for plat_run
+    const char* work_dir;  // the child's working directory; null: ours
+    // 0: the standard streams are inherited. 1: the child's standard output
+    // and error are collected, to be read with plat_child_output once it has
+    // ended; when this program's own output and error are one file, the child
+    // gets one collector for both, so that their order is kept.
+    int collect;
+};
+
+struct plat_child;
+
+// Starts the child; null when it cannot be started.
+plat_child* plat_child_start(const plat_child_request* request);
+// Waits until one of the running children has ended, fills in *result and
+// returns it; null when no child runs.
+plat_child* plat_child_wait_any(plat_run_result* result);
+// What an ended child wrote to its collected streams (empty when it
+// inherited them); the texts stay valid until the child is released.
+void plat_child_output(const plat_child* child, const char** output, std::size_t* output_size,
+                       const char** error, std::size_t* error_size);
+// Passes the interrupt on to a running child (at most once).
+void plat_child_interrupt(plat_child* child);
+// Releases an ended child.
+void plat_child_release(plat_child* child);
+
+// Writes the bytes to the stream unchanged, also where the stream is in text
+// mode (Windows, where the bytes a child wrote already hold its line ends).
+void plat_write_raw(FILE* stream, const char* data, std::size_t size);
+
+// The number of processors this program may run on (at least 1).
+int plat_processor_count();
+
+// A clock for measuring durations: microseconds from an arbitrary start,
+// never going back.
+long long plat_monotonic_us();

@@ -59,6 +59,12 @@ enum temp_create_result {
 // (free it) unless the result is TEMP_NO_NAME.
 temp_create_result temp_create(const char* directory, const char* prefix, const char* suffix,
                                FILE** stream, char** name);
+// temp_create for a program that starts its tools in other directories than
+// its own: a name that is relative (no directory given, or a relative one)
+// is created in the base directory (null: the current one), while *name
+// stays as temp_name made it, for a tool started in that directory.
+temp_create_result temp_create_in(const char* base, const char* directory, const char* prefix,
+                                  const char* suffix, FILE** stream, char** name);
 // temp_create without a stream, for a name alone: its file is created,
 // empty. A name whose file cannot be created for another reason than being
 // taken (the directory is missing or read-only) is returned all the same;

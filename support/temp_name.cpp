@@ -151,18 +151,33 @@ char* temp_name(const char* directory, const char* prefix, const char* suffix) {
 
 temp_create_result temp_create(const char* directory, const char* prefix, const char* suffix,
                                FILE** stream, char** name) {
+    return temp_create_in(nullptr, directory, prefix, suffix, stream, name);
+}
+
+temp_create_result temp_create_in(const char* base, const char* directory, const char* prefix,
+                                  const char* suffix, FILE** stream, char** name) {
     for (;;) {
         *name = temp_name(directory, prefix, suffix);
         if (*name == nullptr) return TEMP_NO_NAME;
+        char* reached = base != nullptr ? path_join(base, *name) : nullptr;
+        if (base != nullptr && reached == nullptr) {
+            std::free(*name);
+            *name = nullptr;
+            return TEMP_NO_NAME;
+        }
+        const char* file = reached != nullptr ? reached : *name;
         int taken = 0;
+        bool created = false;
         if (stream != nullptr) {
-            *stream = plat_create_stream(*name, &taken);
-            if (*stream != nullptr) return TEMP_CREATED;
+            *stream = plat_create_stream(file, &taken);
+            created = *stream != nullptr;
         } else {
-            int reserved = plat_reserve_name(*name);
-            if (reserved == 0) return TEMP_CREATED;
+            int reserved = plat_reserve_name(file);
+            created = reserved == 0;
             taken = reserved == 1;
         }
+        std::free(reached);
+        if (created) return TEMP_CREATED;
         if (!taken) return TEMP_FAILED;
         std::free(*name);
     }

@@ -33,6 +33,7 @@ const char* const usage_text[] = {
     "\t\t\t  n - disable all debug, including type checking",
     "\t-ieee\t\tset locator output file format to IEEE 695 (default)",
     "\t-ihex\t\tset locator output file format to Intel Hex",
+    "\t-j[<n>]\t\trun up to n tools at once (one per processor without n)",
     "\t-nolib\t\tdo not specify standard libraries",
     "\t-o <file>\tspecify the output file of the linker or the assembler",
     "\t-srec\t\tset locator output file format to Motorola S-records",

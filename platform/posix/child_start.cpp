@@ -74,19 +74,24 @@ bool search_goes_on(int error) {
 // on its memory, so each watched signal that has one is set back to its
 // default before the mask lets signals through.
 [[noreturn]] void run_in_child(char* const* names, size_t name_count, char* const argv[],
-                               const sigset_t* mask, const int* handled, int handled_count,
-                               volatile int* failed) {
-    for (int i = 0; i < handled_count; ++i) {
+                               const child_setup* setup, volatile int* failed) {
+    for (int i = 0; i < setup->handled_count; ++i) {
+        const int handled = setup->handled[i];
         struct sigaction current = {};
-        sigaction(handled[i], nullptr, &current);
+        sigaction(handled, nullptr, &current);
         if (current.sa_handler == SIG_IGN || current.sa_handler == SIG_DFL) continue;
         struct sigaction defaults = {};
         defaults.sa_handler = SIG_DFL;
         sigemptyset(&defaults.sa_mask);
-        sigaction(handled[i], &defaults, nullptr);
+        sigaction(handled, &defaults, nullptr);
     }
-    sigprocmask(SIG_SETMASK, mask, nullptr);
-    for (size_t i = 0; i < name_count; ++i) {
+    sigprocmask(SIG_SETMASK, setup->mask, nullptr);
+    // The child has a descriptor table and a working directory of its own
+    // (vfork shares only the memory), so these change nothing of ours.
+    bool ready = (setup->output_fd < 0 || dup2(setup->output_fd, 1) == 1) &&
+                 (setup->error_fd < 0 || dup2(setup->error_fd, 2) == 2) &&
+                 (setup->work_dir == nullptr || chdir(setup->work_dir) == 0);
+    for (size_t i = 0; ready && i < name_count; ++i) {
         execve(names[i], argv, environ);
         if (!search_goes_on(errno)) break;
     }
@@ -96,8 +101,7 @@ bool search_goes_on(int error) {
 
 }  // namespace
 
-pid_t child_start(const char* program, char* const argv[], const sigset_t* mask,
-                  const int* handled, int handled_count) {
+pid_t child_start(const char* program, char* const argv[], const child_setup* setup) {
     std::vector<std::string> names = search_names(program);
     std::vector<char*> texts;
     for (std::string& name : names) texts.push_back(name.data());
@@ -105,7 +109,7 @@ pid_t child_start(const char* program, char* const argv[], const sigset_t* mask,
     volatile int failed = 0;
     pid_t child = vfork();
     if (child == 0) {
-        run_in_child(texts.data(), texts.size(), argv, mask, handled, handled_count, &failed);
+        run_in_child(texts.data(), texts.size(), argv, setup, &failed);
     }
     if (child < 0) return -1;
     if (failed) {

@@ -27,7 +27,8 @@
 // Every run's environment starts from the test program's own, with VELKBIN
 // naming the stand-ins' directory, VELK_STANDIN_LOG the sandbox log, TMPDIR
 // the sandbox tmp directory, and VELKOPT, COPYRIGHT and the stand-in controls
-// (VELK_STANDIN_FAIL, _SLEEP, _SIGNAL, _NOWRITE; see tools/standin/standin.h)
+// (VELK_STANDIN_FAIL, _SLEEP, _SIGNAL, _NOWRITE, _TALK, _MEET, _MEET_DIR; see
+// tools/standin/standin.h)
 // unset; then the request's changes are applied in order. The test program's
 // environment is restored after the run.
 //

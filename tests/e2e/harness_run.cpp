@@ -28,6 +28,9 @@ const char* const unset_by_default[] = {
     "VELK_STANDIN_NOWRITE",
     "VELK_STANDIN_LINGER",
     "VELK_STANDIN_INSTOBJ",
+    "VELK_STANDIN_TALK",
+    "VELK_STANDIN_MEET",
+    "VELK_STANDIN_MEET_DIR",
 };
 
 struct saved_variable {

@@ -141,4 +141,19 @@ TEST_F(InterruptPositions, every_tool_of_a_cxx_build) {
     std::printf("interrupt positions tried so far: %d\n", positions_tried);
 }
 
+// The same with -j: the tools run through the parallel scheduler, which ends
+// the run the same way at every position.
+TEST_F(InterruptPositions, every_tool_of_builds_with_j) {
+    for (const position& p : c_positions) {
+        interrupt_at(&box, p, c_sequence, {"-j4", "a.c"}, "a.c", "int a;\n", true, false);
+    }
+    for (bool inst_dir_exists : {false, true}) {
+        for (const position& p : cxx_positions) {
+            interrupt_at(&box, p, cxx_sequence, {"-j4", "Main.cc"}, "Main.cc",
+                         "instantiate Vector\n", false, inst_dir_exists);
+        }
+    }
+    std::printf("interrupt positions tried so far: %d\n", positions_tried);
+}
+
 }  // namespace

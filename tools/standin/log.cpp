@@ -76,6 +76,9 @@ void standin_log(const standin_run& run) {
         std::fprintf(stderr, "%s: cannot open log file %s\n", run.tool.c_str(), log_name);
         return;
     }
+    // A buffer that holds the whole record: stdio would write a longer one in
+    // pieces, between which another run's record could come.
+    std::setvbuf(log, nullptr, _IOFBF, record.size() + 1);
     std::fwrite(record.data(), 1, record.size(), log);
     std::fclose(log);
 }

@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
     standin_log(run);
 
     int number = 0;
+    if (standin_control("VELK_STANDIN_MEET", run, &number) && !standin_meet(run, number)) return 1;
     if (standin_control("VELK_STANDIN_SLEEP", run, &number)) standin_sleep(run, number);
+    if (standin_control("VELK_STANDIN_TALK", run, &number)) standin_talk(run, number);
     if (standin_control("VELK_STANDIN_SIGNAL", run, &number)) std::raise(number);
     if (standin_control("VELK_STANDIN_FAIL", run, &number)) {
         std::fprintf(stderr, "%s: failing with status %d as asked\n", run.tool.c_str(), number);

@@ -13,7 +13,11 @@
 //                         sleeps is held for some milliseconds; then the run
 //                         writes the signal's number into "<tool>.stopped"
 //                         in its working directory and ends by the signal
-// The last five hold entries separated by commas, each "tool[:text][=number]":
+//   VELK_STANDIN_TALK     write that many lines to standard output and error
+//   VELK_STANDIN_MEET     wait until that many runs have arrived in the
+//                         directory VELK_STANDIN_MEET_DIR (each leaves a file
+//                         "here-<tool>-<last word>"); fail after 20 s
+// The last seven hold entries separated by commas, each "tool[:text][=number]":
 // an entry applies to the stand-in running as that tool ("*": as any tool),
 // with a text only when one of its words, without directory, contains the
 // text; the number (1 when left out) is the status, the milliseconds or the
@@ -76,6 +80,13 @@ std::string standin_replace_extension(const std::string& name, const char* exten
 
 // Writes the text as the file's whole content; false on failure.
 bool standin_write_file(const std::string& name, const std::string& text);
+
+// Writes lines naming the tool and its last word to standard output and
+// standard error.
+void standin_talk(const standin_run& run, int lines);
+// Arrives at the meeting and waits for the others; false when they did not
+// all come in time (or there is no meeting directory).
+bool standin_meet(const standin_run& run, int count);
 
 // Writes the output and whatever else the tool makes; the exit status.
 int standin_write_outputs(const standin_run& run, const standin_tool& tool);

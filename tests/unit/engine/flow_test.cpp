@@ -90,7 +90,7 @@ TEST_F(flow_cleanup, exit_removes_registered_running_and_chain_files_once) {
         dstring* name = dstring_new(registered.c_str());
         register_temp(name);
         dstring_free(name);
-        eng.running_cmdfile = dstring_new(cmdfile.c_str());
+        strlist_add(eng.running_cmdfiles, dstring_new(cmdfile.c_str()));
         strlist* chain = strlist_new(2);
         strlist_add(chain, dstring_new(chain_file.c_str()));
         strlist_add(eng.active_chains, chain);

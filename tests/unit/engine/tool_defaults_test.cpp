@@ -162,7 +162,7 @@ TEST_F(tool_runs, default_command_file_holds_one_word_a_line) {
     EXPECT_EQ(args.substr(0, 3), "-f\n");
     // The command file was deleted when the tool ended.
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
-    EXPECT_EQ(eng.running_cmdfile, nullptr);
+    EXPECT_EQ(strlist_count(eng.running_cmdfiles), 0u);
 }
 
 TEST_F(tool_runs, a_tool_without_command_file_gets_its_words_directly) {

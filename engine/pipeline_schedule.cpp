@@ -1,0 +1,216 @@
+// Running compile chains side by side: each tool is started as soon as a slot
+// is free, the chains' output is written in the order of the sequential
+// build, and a run that ends early ends as the sequential build would.
+//
+// The chain to take a step is always the earliest ready one in the order of
+// the sequential build, so with one slot the chains run exactly as the
+// sequential build runs them, one after another.
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/pipeline.h"
+#include "engine/pipeline_chain.h"
+#include "engine/pipeline_internal.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The chains of the batch under way, and those that may take a step.
+std::vector<chain*> batch;
+std::vector<chain*> ready;
+// The chain velk works on now, to which an early end is charged.
+chain* current = nullptr;
+// While a run ends early: only the chains before this one go on.
+chain* stop_limit = nullptr;
+// The C++ source whose chain works in the instantiation directory; another
+// may only start once it has ended (see needs_gate).
+chain* gate_holder = nullptr;
+
+// The order of the top-level chains leaves room below each for the chains
+// of its instantiations; a chain that waits for them then takes the last
+// place of its room.
+constexpr int ORDER_SHIFT = 24;
+constexpr uint64_t ORDER_ROOM = (uint64_t{1} << ORDER_SHIFT) - 1;
+
+// Two C++ sources that instantiate the same template share the files of the
+// instantiation directory: the front end writes them, the source's chain
+// compiles and deletes them. Their chains therefore do not overlap while
+// that directory is in use; their instantiations and every C and assembly
+// chain still run beside them.
+bool needs_gate(const chain* c) {
+    return c->parent == nullptr && c->tool_type == TOOL_CXX && c->stage == STAGE_FRONT_END &&
+           eng.cxx_build && eng.one_inst_per_obj && eng.auto_instantiate;
+}
+
+bool before_limit(const chain* c) { return stop_limit == nullptr || c->order < stop_limit->order; }
+
+// The earliest ready chain that may take a step now; it leaves the ready
+// list.
+chain* pick() {
+    std::size_t best = ready.size();
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        chain* c = ready[i];
+        if (!before_limit(c)) continue;
+        if (needs_gate(c) && gate_holder != nullptr && gate_holder != c) continue;
+        if (best == ready.size() || c->order < ready[best]->order) best = i;
+    }
+    if (best == ready.size()) return nullptr;
+    chain* chosen = ready[best];
+    ready.erase(ready.begin() + static_cast<std::ptrdiff_t>(best));
+    return chosen;
+}
+
+void enter(chain* c) {
+    current = c;
+    chain_enter(c);
+}
+
+// The tool of the chain has ended: the chain takes it up, in its context.
+void tool_ended(chain* c, int raw_status) {
+    enter(c);
+    chain_tool_ended(c, raw_status);
+    enter(nullptr);
+    if (c->state == CHAIN_READY) ready.push_back(c);
+}
+
+// Starts the chain's tool in the reserved slot; a tool that cannot be
+// started has ended at once.
+void start_tool(chain* c) {
+    // A stop that came while the step ran (a reader of -v's echo that went
+    // away gives SIGPIPE) starts no tool.
+    engine_check_interrupt();
+    runner_job* job = tool_runner_job(c->job);
+    if (!runner_start(job)) tool_ended(c, -1);
+}
+
+// One step of the chain in a reserved slot.
+void take_step(chain* c) {
+    if (c->start_again) {
+        c->start_again = false;
+        c->state = CHAIN_RUNNING;
+        start_tool(c);
+        return;
+    }
+    if (needs_gate(c)) gate_holder = c;
+    enter(c);
+    chain_advance(c);
+    enter(nullptr);
+    if (c->state == CHAIN_RUNNING) {
+        start_tool(c);
+    } else {
+        runner_unreserve();
+    }
+}
+
+// Runs the ready chains and the tools until nothing is left to do, or,
+// while a run ends early, until nothing before the stop is.
+void drive() {
+    for (;;) {
+        // An interrupt seen between two tools ends the run before the next
+        // one starts.
+        engine_check_interrupt();
+        while (runner_reserve()) {
+            chain* c = pick();
+            if (c == nullptr) {
+                runner_unreserve();
+                break;
+            }
+            take_step(c);
+        }
+        if (runner_running() == 0) {
+            bool more = false;
+            for (chain* c : ready) more = more || before_limit(c);
+            if (!more) return;
+            continue;
+        }
+        int raw_status = 0;
+        runner_job* job = runner_wait(&raw_status);
+        auto* c = static_cast<chain*>(job->owner);
+        // A chain after the stop would never have run: what it did is
+        // dropped.
+        if (before_limit(c)) tool_ended(c, raw_status);
+    }
+}
+
+}  // namespace
+
+void schedule_add(chain* c) {
+    batch.push_back(c);
+    ready.push_back(c);
+}
+
+void schedule_ended(chain* c) {
+    if (gate_holder == c) gate_holder = nullptr;
+    chain* parent = c->parent;
+    if (parent != nullptr && --parent->children_left == 0) {
+        parent->state = CHAIN_READY;
+        parent->order |= ORDER_ROOM;
+        ready.push_back(parent);
+    }
+}
+
+void compile_group(const strlist* sources, int tool_type, const strlist* options, dstring* aux,
+                   int per_file) {
+    for (uint32_t i = 0; i < strlist_count(sources); ++i) {
+        auto source = static_cast<dstring*>(strlist_get(sources, i));
+        chain_batch_add(tool_type, source, options, aux, per_file, false);
+    }
+}
+
+void chain_batch_add(int tool_type, dstring* source, const strlist* options, dstring* aux,
+                     int per_file, bool unnamed) {
+    chain* c = chain_new(tool_type, source, options, aux, per_file, unnamed, nullptr, nullptr);
+    c->order = static_cast<uint64_t>(batch.size() + 1) << ORDER_SHIFT;
+    schedule_add(c);
+}
+
+namespace {
+
+void release_batch() {
+    for (chain* c : batch) chain_free(c);
+    batch.clear();
+    ready.clear();
+    gate_holder = nullptr;
+    current = nullptr;
+}
+
+}  // namespace
+
+int chain_batch_run() {
+    drive();
+    int sum = 0;
+    for (chain* c : batch) {
+        if (c->parent == nullptr) sum += c->sum;
+    }
+    release_batch();
+    return sum;
+}
+
+void chains_stop(int status) {
+    if (batch.empty()) return;
+    // An interrupt reaches every tool; the run ends once all have ended.
+    bool interrupt = status == 3 && plat_interrupt_pending();
+    chain* stopped = current;
+    if (!interrupt && stopped != nullptr && before_limit(stopped)) {
+        // The sequential build would have finished every chain before this
+        // one and started none after it.
+        stop_limit = stopped;
+    }
+    enter(nullptr);
+    bool end_all = interrupt || stop_limit == nullptr;
+    for (chain* c : batch) {
+        if (c->state == CHAIN_RUNNING && (end_all || !before_limit(c))) {
+            runner_interrupt(tool_runner_job(c->job));
+        }
+    }
+    if (end_all) {
+        int raw_status = 0;
+        while (runner_wait(&raw_status) != nullptr) {
+        }
+        output_finish(stop_limit != nullptr ? stop_limit->output : nullptr);
+    } else {
+        drive();
+        output_finish(stop_limit->output);
+    }
+    release_batch();
+}

@@ -1,0 +1,74 @@
+// The runner: starts the tools of a build as child processes, up to eng.jobs
+// at once, and hands back each one as it ends. The sequential build is the
+// runner with one slot.
+//
+// Each running tool holds a slot. The first slot is velk's own; every slot
+// beyond it is asked of runner_hooks.token_acquire first (a jobserver's
+// token, where there is one) and given back with token_release when its tool
+// has ended. Every tool run that started is reported to
+// runner_hooks.tool_ended once it has ended (a build timeline).
+#pragma once
+
+#include "engine/output_order.h"
+#include "support/dstring.h"
+
+struct plat_child;
+
+// One tool run as a timeline records it.
+struct runner_tool_run {
+    int tool_type;       // TOOL_*; the program name is eng.tool_progname[tool_type]
+    const char* source;  // the source of the compile chain it belongs to, or null
+    const char* input;   // its input file, or null
+    long long start_us;  // plat_monotonic_us() at its start
+    long long end_us;    // when the runner saw it end
+    int status;          // its status as velk reads it: 0 success, 3 interrupt, 255 not started
+    int lane;            // the slot it ran in, 0 to eng.jobs - 1
+};
+
+struct runner_hook_table {
+    // 1 when a token was taken, 0 when none is free now (the runner asks
+    // again once one of its own tools has ended). Empty: no jobserver.
+    int (*token_acquire)();
+    void (*token_release)();
+    // Called for every run that started, right after it ended, before velk
+    // acts on its status. Empty: no timeline.
+    void (*tool_ended)(const runner_tool_run* run);
+};
+
+extern runner_hook_table runner_hooks;
+
+// A tool ready to start: what the runner needs of it. The caller owns it and
+// keeps it until the tool has ended.
+struct runner_job {
+    char* const* argv;        // argv[0] is found by the system's program search
+    const dstring* work_dir;  // null: the directory the run started in
+    out_segment* output;      // where its output goes (null: straight out)
+    int tool_type;
+    const char* source;       // for the timeline
+    const char* input;
+    void* owner;              // the caller's own record
+    // The runner's: the child, its slot and its start.
+    plat_child* child;
+    int lane;
+    bool token;
+    long long start_us;
+};
+
+// Whether a tool may start now: a slot is free (a token taken for it where
+// one is needed). Each true answer is followed by runner_start, or by
+// runner_unreserve when no tool is started after all.
+bool runner_reserve();
+void runner_unreserve();
+// Starts the job in the reserved slot; false when it cannot be started (the
+// slot is free again, and the failed start has been reported to the
+// timeline).
+bool runner_start(runner_job* job);
+// Waits for one of the running tools to end and returns it with the raw
+// status (the exit code, -1 when the program was not started, 3 when it or
+// velk was interrupted, 128 + the signal that ended it); its output has gone
+// to its segment. Null when no tool runs.
+runner_job* runner_wait(int* raw_status);
+// The number of tools running.
+int runner_running();
+// Passes the interrupt on to the job's tool.
+void runner_interrupt(runner_job* job);
