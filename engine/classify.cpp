@@ -90,6 +90,7 @@ void take_description(const char* argument) {
 }
 
 void take_input(const char* argument) {
+    add_file(eng.input_files, argument);
     input_rule rule = match_rule(argument);
     int recognised = rule != RULE_NONE;
     if (rule == RULE_DESCRIPTION) {

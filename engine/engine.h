@@ -149,6 +149,9 @@ struct engine_state {
     strlist* lib_files = nullptr;
     strlist* out_files = nullptr;
     strlist* abs_files = nullptr;
+    // Every input file as given, in order: the files the build never writes
+    // over (output_guard.h).
+    strlist* input_files = nullptr;
     strlist* temp_files = nullptr;
 
     // Tool option lists.

@@ -49,13 +49,13 @@ void add_library_dir(strlist* first_link) {
     std::free(lib_root);
 }
 
+}  // namespace
+
 dstring* link_output_name() {
     if (!eng.stop_at_link) return work_file(eng.base_file, eng.ext_link_out);
     if (eng.output_file != nullptr) return dstring_copy(eng.output_file);
     return derive_name(name_text(eng.base_file), eng.ext_link_out, 1);
 }
-
-}  // namespace
 
 int link_phase() {
     if (eng.obj_count == 0 && eng.lib_count == 0) return 0;

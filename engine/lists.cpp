@@ -12,6 +12,7 @@ strlist* engine_state::* const name_lists[] = {
     &engine_state::cxx_files,  &engine_state::c_files,        &engine_state::ic_files,
     &engine_state::pcp_files,  &engine_state::asm_files,      &engine_state::obj_files,
     &engine_state::lib_files,  &engine_state::out_files,      &engine_state::abs_files,
+    &engine_state::input_files,
     &engine_state::temp_files, &engine_state::asm_opts,       &engine_state::c_opts,
     &engine_state::ic_opts,    &engine_state::cxx_opts,       &engine_state::lc_opts,
     &engine_state::link_opts,  &engine_state::munch_opts,     &engine_state::prelink_opts,

@@ -32,6 +32,7 @@ enum message_id {
     MSG_MULTIPLE_FILES = 28,
     MSG_OUTPUT_IGNORED = 29,
     MSG_INVALID_MODEL = 30,
+    MSG_OUTPUT_IS_INPUT = 31,
 };
 
 struct message_row {

@@ -31,5 +31,6 @@ const message_row message_table[] = {
     {28, "multiple %s files ignored: %s"},
     {29, "-o option ignored for multiple source files"},
     {30, "invalid memory model: %s"},
+    {31, "output would overwrite input file: %s"},
     {0, nullptr},
 };

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/instantiation.h"
 #include "engine/messages.h"
+#include "engine/output_guard.h"
 #include "engine/pipeline_internal.h"
 
 namespace {
@@ -76,6 +77,7 @@ bool prelinker_wanted() {
 int run_phases() {
     count_inputs();
     drop_shared_output_name();
+    refuse_overwriting_inputs();
     eng.cxx_build = does_cxx_work() ? 1 : 0;
     inst_prepare();
     list_add_word(eng.munch_opts, "-i3");

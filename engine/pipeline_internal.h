@@ -35,6 +35,13 @@ void chains_stop(int status);
 // The file that the chain of a source of the type leaves behind: the object,
 // or under -cc or -cs the stage's product where the chain stops.
 dstring* chain_product(int tool_type, const dstring* source);
+// Appends every file the chain of a source of the type writes under a name
+// in the user's space (not a temporary name): the stages' products as far
+// as the stop options go.
+void chain_named_files(int tool_type, const dstring* source, strlist* names);
+// The linker's output: under -cl the -o name or the name derived from
+// base_file; otherwise a work file (a temporary name unless -tmp).
+dstring* link_output_name();
 // compile_chain for a file the engine made itself (an instantiation, the
 // muncher output): its products take the names derived from it, never the
 // -o name, which belongs to the user's own source.

@@ -91,6 +91,17 @@ int plat_lock_names_file(plat_lock* lock, const char* name);
 // Gives up the lock and closes the file; a null lock is allowed.
 void plat_lock_close(plat_lock* lock);
 
+// The identity of an existing file: two names reach the same file exactly
+// when their identities are equal, however they are spelled (a device and an
+// inode number on POSIX, a volume serial number and a file index on
+// Windows). A link is followed.
+struct plat_file_id {
+    unsigned long long volume;
+    unsigned long long index;
+};
+// 0 with *id filled in; -1 when the file does not exist or cannot be asked.
+int plat_file_identity(const char* name, plat_file_id* id);
+
 // ---- directory listing ------------------------------------------------------
 
 // A listing in the manner of a find-first/find-next search: the pattern is a

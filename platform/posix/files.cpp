@@ -25,6 +25,14 @@ plat_file_kind plat_entry_status(const char* name) {
     return file_kind(lstat(native_name(name).c_str(), &st), st);
 }
 
+int plat_file_identity(const char* name, plat_file_id* id) {
+    struct stat st;
+    if (stat(native_name(name).c_str(), &st) != 0) return -1;
+    *id = plat_file_id{static_cast<unsigned long long>(st.st_dev),
+                       static_cast<unsigned long long>(st.st_ino)};
+    return 0;
+}
+
 int plat_make_dir(const char* name) { return mkdir(native_name(name).c_str(), 0777) == 0 ? 0 : -1; }
 
 int plat_remove_dir(const char* name) { return rmdir(native_name(name).c_str()) == 0 ? 0 : -1; }

@@ -24,18 +24,25 @@ plat_file_kind kind_of(DWORD attributes) {
     return PLAT_REGULAR;
 }
 
-// The attributes of what a link leads to, read through a handle opened on
-// it (the system follows the link on opening); false when it leads nowhere.
-bool target_attributes(const char* name, DWORD* attributes) {
+// What the system tells of the file a name leads to, read through a handle
+// opened on it (the system follows a link on opening); false when it leads
+// nowhere.
+bool followed_information(const char* name, BY_HANDLE_FILE_INFORMATION* information) {
     // Backup semantics let a directory be opened; no access is asked for.
     HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION information;
-    bool known = GetFileInformationByHandle(handle, &information) != 0;
+    bool known = GetFileInformationByHandle(handle, information) != 0;
     CloseHandle(handle);
-    if (known) *attributes = information.dwFileAttributes;
     return known;
+}
+
+// The attributes of what a link leads to; false when it leads nowhere.
+bool target_attributes(const char* name, DWORD* attributes) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!followed_information(name, &information)) return false;
+    *attributes = information.dwFileAttributes;
+    return true;
 }
 
 // Creates the file exclusively for writing; INVALID_HANDLE_VALUE when it
@@ -70,6 +77,15 @@ plat_file_kind plat_entry_status(const char* name) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return PLAT_MISSING;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PLAT_OTHER;
     return kind_of(attributes);
+}
+
+int plat_file_identity(const char* name, plat_file_id* id) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!followed_information(name, &information)) return -1;
+    *id = plat_file_id{information.dwVolumeSerialNumber,
+                       (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                           information.nFileIndexLow};
+    return 0;
 }
 
 int plat_make_dir(const char* name) {

@@ -1,0 +1,108 @@
+// A build never writes over a file the user gave it as an input: `velk -c
+// -o a.c a.c` would put an object where the source was. Before any tool
+// runs, every file the run is to write under a name of the user's is
+// compared with every input file, by its text and by file identity, so that
+// the same file reached by another spelling (./a.c, a link) counts as well.
+// Files made under temporary names are never the user's and are left out.
+#include "engine/output_guard.h"
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/messages.h"
+#include "engine/names.h"
+#include "engine/pipeline_internal.h"
+#include "platform/platform.h"
+
+namespace {
+
+using file_identity = std::pair<unsigned long long, unsigned long long>;
+
+struct input_set {
+    std::set<std::string> texts;
+    std::set<file_identity> identities;
+};
+
+bool identity_of(const char* name, file_identity* identity) {
+    plat_file_id id;
+    if (plat_file_identity(name, &id) != 0) return false;
+    *identity = {id.volume, id.index};
+    return true;
+}
+
+input_set given_inputs() {
+    input_set inputs;
+    for (uint32_t i = 0; i < strlist_count(eng.input_files); ++i) {
+        const char* name = name_text(static_cast<dstring*>(strlist_get(eng.input_files, i)));
+        inputs.texts.insert(name);
+        file_identity identity;
+        if (identity_of(name, &identity)) inputs.identities.insert(identity);
+    }
+    return inputs;
+}
+
+bool is_input(const input_set& inputs, const char* name) {
+    if (inputs.texts.count(name) != 0) return true;
+    file_identity identity;
+    return identity_of(name, &identity) && inputs.identities.count(identity) != 0;
+}
+
+// The files of the run's sources, group by group as run_phases compiles
+// them, or preprocesses them under -E.
+void add_source_products(strlist* outputs) {
+    if (eng.preprocess_mode != 0) {
+        for (const strlist* sources : {eng.cxx_files, eng.c_files}) {
+            for (uint32_t i = 0; i < strlist_count(sources); ++i) {
+                auto source = static_cast<const dstring*>(strlist_get(sources, i));
+                strlist_add(outputs, derive_name(name_text(source), eng.ext_pp_out, 1));
+            }
+        }
+        return;
+    }
+    struct group {
+        const strlist* sources;
+        int tool_type;
+        bool runs;
+    };
+    const group groups[] = {
+        {eng.cxx_files, TOOL_CXX, true},
+        {eng.ic_files, TOOL_CC, !eng.stop_at_ic},
+        {eng.c_files, TOOL_CC, !eng.stop_at_ic},
+        {eng.asm_files, TOOL_ASM, !eng.stop_at_ic && !eng.stop_at_src},
+    };
+    for (const group& g : groups) {
+        if (!g.runs) continue;
+        for (uint32_t i = 0; i < strlist_count(g.sources); ++i) {
+            chain_named_files(g.tool_type, static_cast<const dstring*>(strlist_get(g.sources, i)),
+                              outputs);
+        }
+    }
+}
+
+// The linked file when it keeps a name of the user's, and the located file.
+void add_link_products(strlist* outputs) {
+    bool links = !eng.stop_at_ic && !eng.stop_at_src && (!eng.stop_at_obj || eng.force_prelink) &&
+                 eng.preprocess_mode == 0;
+    if (!links) return;
+    if (eng.stop_at_link || eng.keep_temps) strlist_add(outputs, link_output_name());
+    if (eng.stop_at_link) return;
+    strlist_add(outputs, eng.output_file != nullptr
+                             ? dstring_copy(eng.output_file)
+                             : derive_name(name_text(eng.base_file), eng.ext_lc_out, 1));
+}
+
+}  // namespace
+
+void refuse_overwriting_inputs() {
+    strlist* outputs = strlist_new(strlist_count(eng.input_files) + 4);
+    add_source_products(outputs);
+    add_link_products(outputs);
+    input_set inputs = given_inputs();
+    for (uint32_t i = 0; i < strlist_count(outputs); ++i) {
+        const char* output = name_text(static_cast<dstring*>(strlist_get(outputs, i)));
+        if (is_input(inputs, output)) msg_error(MSG_OUTPUT_IS_INPUT, output);
+    }
+    strlist_destroy(outputs, strlist_release_dstring);
+}

@@ -1,0 +1,67 @@
+// A build never writes over a file given to it as an input: a -o name or a
+// derived name that is an input, by its text or as the same file under
+// another spelling, is refused before any tool runs, and nothing is left.
+#include <string>
+#include <vector>
+
+#include "tests/e2e/build_words.h"
+
+namespace {
+
+using OutputGuard = E2eFixture;
+
+struct guard_case {
+    words args;
+    std::string refused;  // the output named in the message; empty: the run goes on
+    words inputs;         // the files there before the run
+};
+
+const std::vector<guard_case> guard_cases = {
+    {{"-c", "-o", "a.c", "a.c"}, "a.c", {"a.c"}},
+    {{"-cs", "-o", "a.c", "a.c"}, "a.c", {"a.c"}},
+    {{"-o", "a.obj", "a.obj"}, "a.obj", {"a.obj"}},
+    {{"-cl", "-o", "a.obj", "a.obj"}, "a.obj", {"a.obj"}},
+    {{"-o", "b.obj", "a.c", "b.obj"}, "b.obj", {"a.c", "b.obj"}},
+    // Derived names: the object of a.c, the preprocessed a.i, the
+    // assembly kept by -tmp.
+    {{"-c", "a.c", "a.obj"}, "a.obj", {"a.c", "a.obj"}},
+    {{"-E", "a.i"}, "a.i", {"a.i"}},
+    {{"-tmp", "-c", "a.c", "a.src"}, "a.src", {"a.c", "a.src"}},
+    {{"-cs", "sub/a.c", "a.src"}, "a.src", {"sub/a.c", "a.src"}},
+    // The same file by another spelling.
+    {{"-c", "-o", "./a.c", "a.c"}, "./a.c", {"a.c"}},
+    {{"-c", "-o", "sub\\..\\a.c", "a.c"}, "sub\\..\\a.c", {"a.c", "sub/x.c"}},
+    {{"-c", "-o", "a.c", "sub/../a.c"}, "a.c", {"a.c", "sub/x.c"}},
+    // Outputs beside the inputs go on.
+    {{"-c", "-o", "b.obj", "a.c"}, "", {"a.c"}},
+    {{"-cs", "a.c", "a.obj"}, "", {"a.c", "a.obj"}},
+};
+
+TEST_F(OutputGuard, an_output_that_is_an_input_is_refused_before_any_tool_runs) {
+    for (const guard_case& c : guard_cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += " " + arg;
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(fresh_sandbox(&box, "guard"));
+        for (const std::string& input : c.inputs) e2e_write_file(box, input, "input " + input + "\n");
+        e2e_result r = e2e_velk(box, c.args);
+        if (c.refused.empty()) {
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, "velk: E 031: output would overwrite input file: " + c.refused + "\n");
+        EXPECT_TRUE(r.records.empty());
+        words expected;
+        for (const std::string& input : c.inputs) {
+            expected.push_back(input);
+            if (input.find('/') != std::string::npos) expected.push_back(input.substr(0, input.find('/') + 1));
+            EXPECT_EQ(e2e_read_file(box, input), "input " + input + "\n");
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(e2e_list_files(box.work_dir), expected);
+        EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
+    }
+}
+
+}  // namespace
