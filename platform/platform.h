@@ -70,6 +70,17 @@ int plat_reserve_name(const char* name);
 // file or the new one, never a part. 0, or -1.
 int plat_replace_file(const char* from, const char* to);
 
+// The identity of an existing file: two names reach the same file exactly
+// when their identities are equal, however they are spelled (a device and an
+// inode number on POSIX, a volume serial number and a file index on
+// Windows). A link is followed.
+struct plat_file_id {
+    unsigned long long volume;
+    unsigned long long index;
+};
+// 0 with *id filled in; -1 when the file does not exist or cannot be asked.
+int plat_file_identity(const char* name, plat_file_id* id);
+
 // ---- file locks -------------------------------------------------------------
 
 // An advisory lock on a file, by which concurrent builds share or own what
@@ -90,17 +101,6 @@ void plat_lock_release(plat_lock* lock);
 int plat_lock_names_file(plat_lock* lock, const char* name);
 // Gives up the lock and closes the file; a null lock is allowed.
 void plat_lock_close(plat_lock* lock);
-
-// The identity of an existing file: two names reach the same file exactly
-// when their identities are equal, however they are spelled (a device and an
-// inode number on POSIX, a volume serial number and a file index on
-// Windows). A link is followed.
-struct plat_file_id {
-    unsigned long long volume;
-    unsigned long long index;
-};
-// 0 with *id filled in; -1 when the file does not exist or cannot be asked.
-int plat_file_identity(const char* name, plat_file_id* id);
 
 // ---- directory listing ------------------------------------------------------
 
