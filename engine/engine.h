@@ -109,6 +109,11 @@ struct engine_state {
     // the chain_temps list of every compile chain under way (a list of
     // strlist*, borrowed from the chains).
     strlist* running_cmdfiles = nullptr;
+    // The temporary file created last, until it is registered for deletion
+    // (in temp_files, a chain's list or running_cmdfiles): registering takes
+    // memory, and a run that runs out of it meanwhile still deletes the
+    // file. A buffer of its own, so that keeping the name takes none.
+    char unregistered_temp[4096] = {};
     strlist* active_chains = nullptr;
 
     // Extension settings. Lists end with a null entry and receive their
@@ -256,6 +261,8 @@ const char* next_argument();
 // Deletes the registered temporary files and releases what the run made;
 // runs at most once.
 void engine_cleanup();
+// Whether engine_cleanup has begun.
+bool engine_cleanup_started();
 // engine_cleanup, then ends the process with the status (1 instead of 0 when
 // the program's own output was lost, see engine_close_output), or by the
 // stop signal that came (platform.h).

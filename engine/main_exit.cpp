@@ -39,22 +39,30 @@ void release_name(dstring*& name) {
 // Set only by programs that must outlive an engine_exit (exit_hook.h).
 engine_exit_hook exit_hook = nullptr;
 
+// The clean-up runs once; once it has begun, a failure to get memory no
+// longer ends the run (see engine_out_of_memory).
+bool cleanup_started = false;
+
 }  // namespace
 
 void set_engine_exit_hook(engine_exit_hook hook) {
     exit_hook = hook;
 }
 
+bool engine_cleanup_started() {
+    return cleanup_started;
+}
+
 void engine_cleanup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (cleanup_started) return;
+    cleanup_started = true;
 
     if (!eng.dry_run) {
         // What a run cut short leaves behind: the command file of the tool
         // that was running and the intermediate files of the compile chains
         // under way. Their holders never get control back to delete them.
         remove_names(eng.running_cmdfiles);
+        if (eng.unregistered_temp[0] != '\0') remove_file(eng.unregistered_temp);
         for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
             remove_names(static_cast<const strlist*>(strlist_get(eng.active_chains, i)));
         }

@@ -49,7 +49,9 @@ void settle_lc_extension() {
 void settle_home_dir(const char* invoked_as) {
     if (eng.home_dir != nullptr) return;
     const char* fallback = dstring_text(eng.tool_progname[TOOL_SELF]);
-    eng.home_dir = full_path(program_dir(invoked_as, fallback, nullptr));
+    const char* found = program_dir(invoked_as, fallback, nullptr);
+    if (found == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+    eng.home_dir = full_path(found);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // engine_init: memory manager, option search list, lists, extension defaults.
+#include <new>
+
 #include "engine/engine.h"
 #include "engine/lists.h"
 #include "engine/message_report.h"
@@ -33,6 +35,7 @@ void default_extension(const char* const*& setting, const char* const* fallback)
 
 void engine_init() {
     mmi_set_handler(engine_out_of_memory);
+    std::set_new_handler(engine_out_of_new);
     mmi_init(static_cast<int16_t>(sizeof pool_table / sizeof pool_table[0]), pool_table);
     file_set_reporter(engine_file_error);
 

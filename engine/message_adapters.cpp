@@ -1,6 +1,7 @@
 // Adapters that turn the failures of the support modules into engine
 // messages: the command-file reader, the memory manager, the text files.
 #include <cstdlib>
+#include <new>
 
 #include "engine/engine.h"
 #include "engine/message_report.h"
@@ -40,7 +41,20 @@ void report_argfile_error(int kind, const char* name) {
     engine_exit(1);
 }
 
-void engine_out_of_memory(int) { msg_fatal(MSG_OUT_OF_MEMORY); }
+void engine_out_of_memory(int) {
+    // The clean-up deletes its files without taking memory; what else it
+    // does (listing a directory tree) goes on as far as it can, and an
+    // allocation that fails there is given up.
+    if (engine_cleanup_started()) {
+        std::set_new_handler(nullptr);
+        return;
+    }
+    msg_fatal(MSG_OUT_OF_MEMORY);
+}
+
+void engine_out_of_new() {
+    engine_out_of_memory(1);
+}
 
 void engine_file_error(int error, const char* name) {
     switch (error) {

@@ -51,3 +51,6 @@ void msg_warning(int id, ...);
 void report_argfile_error(int kind, const char* name);
 // The handler the engine installs in the memory manager.
 void engine_out_of_memory(int code);
+// The same for operator new (the standard containers): a failed allocation
+// is "out of memory" (status 2) after the clean-up, never an exception.
+void engine_out_of_new();

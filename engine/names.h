@@ -16,6 +16,10 @@ const char* env_value(const char* variable);
 // creating an empty file of that name exclusively (not under a dry run);
 // whoever asked for it registers it for deletion at once.
 dstring* temp_file(const char* extension);
+// Notes the file just created under a temporary name as not yet registered
+// for deletion (engine_state::unregistered_temp), and that it is registered.
+void temp_not_registered(const char* name);
+void temp_registered();
 // A temporary name as temp_file makes it, with its file created exclusively
 // and open for writing through *stream, so that the file is never opened by
 // name. A file that cannot be created is reported ("cannot open file for

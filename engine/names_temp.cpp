@@ -6,6 +6,7 @@
 // exclusive creation gives each name to one of them only, and the others go
 // on to the generator's next name. The tool that writes the file then
 // overwrites it.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,9 +32,12 @@ dstring* temp_directory() {
 
 const char* text_or_null(dstring* text) { return text != nullptr ? dstring_text(text) : nullptr; }
 
-// The generator's name as a dstring; out of memory when it made none.
+// The generator's name as a dstring; out of memory when it made none. The
+// file exists from now on, so it is known to the clean-up before anything
+// else takes memory.
 dstring* own_name(char* name) {
     if (name == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+    if (!eng.dry_run) temp_not_registered(name);
     dstring* owned = dstring_new(name);
     std::free(name);
     return owned;
@@ -87,7 +91,18 @@ dstring* work_file(const dstring* source, const char* extension) {
 // Anchored, so that the clean-up finds the file whatever the working
 // directory of the step that made the name (an instantiation's is the
 // instantiation directory).
-void register_temp(const dstring* name) { strlist_add(eng.temp_files, anchored_name(name)); }
+void register_temp(const dstring* name) {
+    strlist_add(eng.temp_files, anchored_name(name));
+    temp_registered();
+}
+
+void temp_not_registered(const char* name) {
+    std::snprintf(eng.unregistered_temp, sizeof eng.unregistered_temp, "%s", name);
+}
+
+void temp_registered() {
+    eng.unregistered_temp[0] = '\0';
+}
 
 namespace {
 

@@ -248,4 +248,5 @@ void chain_enter(chain* c) {
 // meanwhile deletes what the tool left.
 void chain_add_temp(strlist* chain_temps, const dstring* name) {
     strlist_add(chain_temps, anchored_name(name));
+    temp_registered();
 }

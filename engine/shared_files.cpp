@@ -134,14 +134,18 @@ void inst_dir_leave() {
     }
     // A build that made the directory may have marked it after this run
     // joined: the settings that keep it still hold.
-    if (share.keeps) remove_file(name_text(share.mark_name));
+    // A run that ran out of memory while joining may have no mark's name.
+    if (share.keeps && share.mark_name != nullptr) remove_file(name_text(share.mark_name));
     plat_lock_release(share.lock);
     // The shared lock is given up before the exclusive one is asked for, so
     // that of two builds ending together one always gets it.
     bool last = plat_lock_take(share.lock, 1, 0) == 0 &&
                 plat_lock_names_file(share.lock, name_text(share.lock_name));
     if (last) {
-        if (plat_file_status(name_text(share.mark_name)) == PLAT_REGULAR) remove_inst_dir_tree();
+        if (share.mark_name != nullptr &&
+            plat_file_status(name_text(share.mark_name)) == PLAT_REGULAR) {
+            remove_inst_dir_tree();
+        }
         remove_file(name_text(share.lock_name));
     }
     release_share();

@@ -58,6 +58,7 @@ void tool_write_cmdfile(tool_job* job) {
     // file exists still deletes it.
     job->cmdfile_anchored = anchored_name(job->cmdfile);
     strlist_add(eng.running_cmdfiles, job->cmdfile_anchored);
+    temp_registered();
 
     if (cmdfile_wanted(job->tool_type, job->cmdfile, &job->option, &job->argument)) {
         // The tool would read such a word as other words than it is.
