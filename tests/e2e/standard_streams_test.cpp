@@ -51,6 +51,13 @@ TEST_F(StandardStreams, lost_output_fails_the_run_after_it_is_done) {
 }
 
 TEST_F(StandardStreams, an_interrupt_at_the_prompt_is_an_interrupt) {
+#ifdef _WIN32
+    // Ctrl+C reaches a program in a thread that the system starts in it;
+    // under Wine no such thread starts while the program's only thread
+    // waits in a read of a pipe, so the interrupt could only come after the
+    // end of input, and the run would end first.
+    if (!e2e_interrupt_shows_as_signal()) GTEST_SKIP() << "Wine delivers no Ctrl+C during a read";
+#endif
     e2e_request request;
     request.args = {"-f", "-"};
     request.hold_input = true;
