@@ -220,18 +220,18 @@ dstring* chain_product(int tool_type, const dstring* source) {
 
 void chain_named_files(int tool_type, const dstring* source, strlist* names) {
     if (tool_type == TOOL_CXX) {
-        strlist_add(names, stage_output(eng.stop_at_ic, source, eng.ext_ic));
+        strlist_add(names, product_name(false, eng.stop_at_ic, source, eng.ext_ic));
         if (eng.stop_at_ic) return;
     }
     if (tool_type != TOOL_ASM) {
         if (eng.stop_at_src) {
-            strlist_add(names, stage_output(1, source, eng.ext_src));
+            strlist_add(names, product_name(false, 1, source, eng.ext_src));
             return;
         }
         // A work file, named after the source under -tmp.
         if (eng.keep_temps) strlist_add(names, derive_name(name_text(source), eng.ext_src, 1));
     }
-    strlist_add(names, stage_output(eng.stop_at_obj, source, eng.ext_obj));
+    strlist_add(names, product_name(false, eng.stop_at_obj, source, eng.ext_obj));
 }
 
 int compile_chain_unnamed(int tool_type, dstring* source, const strlist* options) {
