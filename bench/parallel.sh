@@ -103,8 +103,12 @@ build_with() {  # build_with <tree> <velk options...>
 make_tree seq && build_with seq -j1 >"$work/seq.out" 2>&1
 make_tree par && build_with par -j >"$work/par.out" 2>&1
 make_tree make && (cd "$work/make" && make -s -f ../Makefile.inc -j"$processors" >/dev/null)
+# The map file names the temporary linked file, whose name comes from the
+# clock in any run: masked.
+masked() { sed 's/cc[0-9a-z]\{6\}/ccXXXXXX/g' "$1"; }
 for tree in par make; do
-    diff -r "$work/seq" "$work/$tree" >/dev/null ||
+    diff -r -x '*.map' "$work/seq" "$work/$tree" >/dev/null &&
+        cmp -s <(masked "$work/seq/prog.map") <(masked "$work/$tree/prog.map") ||
         { echo "bench: the files of $tree differ from those of -j1" >&2; exit 1; }
 done
 cmp -s "$work/seq.out" "$work/par.out" || { echo "bench: -j shows other output than -j1" >&2; exit 1; }
