@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/interrupt_child.h"
+#include "platform/win32/stop_event.h"
 
 namespace {
 
@@ -97,6 +98,10 @@ int plat_stop_signal() {
 // The exit status of a program stopped from its console is the interrupt's:
 // there is no signal to end by.
 void plat_end_by_stop_signal() {}
+
+HANDLE plat_stop_event() {
+    return stop_event;
+}
 
 namespace {
 

@@ -1,0 +1,167 @@
+// The trace file of -trace: its events as trace viewers read them, and a
+// file made afresh whatever had its name.
+#include "engine/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "flow_capture.h"
+#include "flow_fixture.h"
+#include "platform/platform.h"
+#include "support/path.h"
+
+namespace {
+
+class trace_file : public flow_engine {
+   protected:
+    void SetUp() override {
+        flow_engine::SetUp();
+        dir = test_scratch_dir();
+        name = dir + "/build.json";
+    }
+    void TearDown() override {
+        trace_close();
+        remove_tree(dir.c_str());
+        flow_engine::TearDown();
+    }
+
+    static std::string read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The file with the start times, which depend on the clock, masked.
+    static std::string masked(const std::string& text) {
+        return std::regex_replace(text, std::regex("\"ts\":[0-9]+"), "\"ts\":T");
+    }
+
+    std::string dir;
+    std::string name;
+};
+
+TEST_F(trace_file, EveryRunIsACompleteEventOfItsLane) {
+    trace_set_file(name.c_str());
+    trace_set_file((dir + "/second.json").c_str());  // the first one counts
+    trace_open();
+    long long now = plat_monotonic_us();
+    const trace_run runs[] = {
+        {"balk", "src/a.c", "src/a.c", now + 10, now + 2500, 0, 1},
+        {"balk", "b.c", "b.c", now + 20, now + 1020, 1, 2},
+        {"tursk", "src/a.c", "cc123.src", now + 2600, now + 2700, 0, 1},
+        {"jorsk", nullptr, nullptr, now + 3000, now + 4000, 255, 1},
+    };
+    for (const trace_run& run : runs) trace_tool_run(&run);
+    trace_close();
+
+    const std::string expected =
+        "[\n"
+        "{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":1,\"args\":{\"name\":\"velk\"}},\n"
+        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":1,\"args\":{\"name\":\"lane 1\"}},\n"
+        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":1,\"tid\":1,\"args\":{\"sort_index\":1}},\n"
+        "{\"name\":\"balk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":2490,\"pid\":1,\"tid\":1,"
+        "\"args\":{\"tool\":\"balk\",\"source\":\"src/a.c\",\"input\":\"src/a.c\",\"status\":0,"
+        "\"lane\":1}},\n"
+        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":2,\"args\":{\"name\":\"lane 2\"}},\n"
+        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":1,\"tid\":2,\"args\":{\"sort_index\":2}},\n"
+        "{\"name\":\"balk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":1000,\"pid\":1,\"tid\":2,"
+        "\"args\":{\"tool\":\"balk\",\"source\":\"b.c\",\"input\":\"b.c\",\"status\":1,\"lane\":2}},\n"
+        "{\"name\":\"tursk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":100,\"pid\":1,\"tid\":1,"
+        "\"args\":{\"tool\":\"tursk\",\"source\":\"src/a.c\",\"input\":\"cc123.src\",\"status\":0,"
+        "\"lane\":1}},\n"
+        "{\"name\":\"jorsk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":1000,\"pid\":1,\"tid\":1,"
+        "\"args\":{\"tool\":\"jorsk\",\"source\":null,\"input\":null,\"status\":255,\"lane\":1}}\n"
+        "]\n";
+    std::string text = read(name);
+#ifdef _WIN32
+    text = std::regex_replace(text, std::regex("\r\n"), "\n");
+#endif
+    EXPECT_EQ(masked(text), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/second.json"));
+
+    // The start times count from the opening of the trace, in order.
+    std::smatch first;
+    ASSERT_TRUE(std::regex_search(text, first, std::regex("\"ts\":([0-9]+)")));
+    EXPECT_GE(std::stoll(first[1]), 10);
+}
+
+TEST_F(trace_file, NamesAreJsonStringsWhateverTheyHold) {
+    trace_set_file(name.c_str());
+    trace_open();
+    struct name_case {
+        const char* source;
+        const char* json;
+    };
+    const name_case cases[] = {
+        {"dir\\a \"b\".c", "\"dir\\\\a \\\"b\\\".c\""},
+        {"tab\there\nline", "\"tab\\u0009here\\u000aline\""},
+        {"caf\xc3\xa9.c", "\"caf\xc3\xa9.c\""},       // UTF-8 stays as it is
+        {"caf\xe9.c", "\"caf\\u00e9.c\""},            // a code page's byte
+        {"s\xed\xa0\x80.c", "\"s\\u00ed\\u00a0\\u0080.c\""},  // no surrogates
+        {"cut\xc3", "\"cut\\u00c3\""},
+    };
+    long long now = plat_monotonic_us();
+    for (const name_case& each : cases) {
+        trace_run run = {"balk", each.source, nullptr, now, now + 1, 0, 1};
+        trace_tool_run(&run);
+    }
+    trace_close();
+    std::string text = read(name);
+    for (const name_case& each : cases) {
+        EXPECT_NE(text.find(std::string("\"source\":") + each.json), std::string::npos)
+            << each.json;
+    }
+}
+
+TEST_F(trace_file, IsMadeAfreshAndNeverThroughALink) {
+    std::string planted_target = dir + "/elsewhere";
+    {
+        std::ofstream old(name);
+        old << "an older trace that is much longer than the new one will be\n";
+        std::ofstream target(planted_target);
+        target << "keep\n";
+    }
+    trace_set_file(name.c_str());
+    trace_open();
+    trace_close();
+    EXPECT_EQ(read(name).rfind("[\n{\"name\":\"process_name\"", 0), 0u);
+    EXPECT_EQ(read(name).find("older"), std::string::npos);
+
+#ifndef _WIN32
+    std::string link = dir + "/link.json";
+    std::filesystem::create_symlink(planted_target, link);
+    trace_set_file(link.c_str());
+    trace_open();
+    trace_close();
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read(planted_target), "keep\n");
+#endif
+}
+
+TEST_F(trace_file, ANameThatCannotBeCreatedEndsTheRunBeforeAnyTool) {
+    std::string taken = dir + "/taken";
+    ASSERT_EQ(plat_make_dir(taken.c_str()), 0);
+    captured_run run = run_captured([&] {
+        trace_set_file(taken.c_str());
+        trace_open();
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "velk: E 009: cannot open file for writing: " + taken + "\n");
+    EXPECT_EQ(plat_file_status(taken.c_str()), PLAT_DIRECTORY);
+}
+
+TEST_F(trace_file, WithoutTraceNothingIsWritten) {
+    trace_open();
+    trace_run run = {"balk", "a.c", "a.c", 0, 1, 0, 1};
+    trace_tool_run(&run);
+    trace_close();
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+}  // namespace
