@@ -31,6 +31,9 @@ const char* const unset_by_default[] = {
     "VELK_STANDIN_TALK",
     "VELK_STANDIN_MEET",
     "VELK_STANDIN_MEET_DIR",
+    "VELK_STANDIN_TIMES",
+    // A build under make -j would otherwise share make's jobserver.
+    "MAKEFLAGS",
 };
 
 struct saved_variable {

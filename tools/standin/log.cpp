@@ -54,6 +54,21 @@ void add_line(std::string* record, const char* tag, const std::string& value) {
     *record += '\n';
 }
 
+// Appends the text in one write, so that what runs that end at the same
+// moment write never mixes.
+void append(const char* log_name, const std::string& text, const standin_run& run) {
+    FILE* log = plat_open_stream(log_name, "ab");
+    if (log == nullptr) {
+        std::fprintf(stderr, "%s: cannot open log file %s\n", run.tool.c_str(), log_name);
+        return;
+    }
+    // A buffer that holds the whole text: stdio would write a longer one in
+    // pieces, between which another run's text could come.
+    std::setvbuf(log, nullptr, _IOFBF, text.size() + 1);
+    std::fwrite(text.data(), 1, text.size(), log);
+    std::fclose(log);
+}
+
 }  // namespace
 
 void standin_log(const standin_run& run) {
@@ -70,15 +85,12 @@ void standin_log(const standin_run& run) {
         add_line(&record, "cmdtext", run.cmdfile_text);
     }
     record += "end\n";
-    // One write of the whole record, so that a record is never torn.
-    FILE* log = plat_open_stream(log_name, "ab");
-    if (log == nullptr) {
-        std::fprintf(stderr, "%s: cannot open log file %s\n", run.tool.c_str(), log_name);
-        return;
-    }
-    // A buffer that holds the whole record: stdio would write a longer one in
-    // pieces, between which another run's record could come.
-    std::setvbuf(log, nullptr, _IOFBF, record.size() + 1);
-    std::fwrite(record.data(), 1, record.size(), log);
-    std::fclose(log);
+    append(log_name, record, run);
+}
+
+void standin_log_times(const standin_run& run, long long start_us, long long end_us) {
+    const char* times_name = plat_getenv("VELK_STANDIN_TIMES");
+    if (times_name == nullptr || times_name[0] == '\0') return;
+    append(times_name,
+           run.tool + " " + std::to_string(start_us) + " " + std::to_string(end_us) + "\n", run);
 }

@@ -45,9 +45,25 @@ void standin_sleep(const standin_run& run, int sleep_ms) {
     plat_capture_end_by(stop);
 }
 
+// What the controls make of the run; its exit status.
+int act(const standin_run& run) {
+    int number = 0;
+    if (standin_control("VELK_STANDIN_MEET", run, &number) && !standin_meet(run, number)) return 1;
+    if (standin_control("VELK_STANDIN_SLEEP", run, &number)) standin_sleep(run, number);
+    if (standin_control("VELK_STANDIN_TALK", run, &number)) standin_talk(run, number);
+    if (standin_control("VELK_STANDIN_SIGNAL", run, &number)) std::raise(number);
+    if (standin_control("VELK_STANDIN_FAIL", run, &number)) {
+        std::fprintf(stderr, "%s: failing with status %d as asked\n", run.tool.c_str(), number);
+        return number;
+    }
+    if (standin_control("VELK_STANDIN_NOWRITE", run, &number)) return 0;
+    return standin_write_outputs(run, *standin_find_tool(run.tool));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    long long start_us = plat_monotonic_us();
     standin_run run = {};
     run.program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
     run.tool = standin_tool_name(run.program);
@@ -64,15 +80,7 @@ int main(int argc, char** argv) {
     expand_arguments(argc, argv, &run);
     standin_log(run);
 
-    int number = 0;
-    if (standin_control("VELK_STANDIN_MEET", run, &number) && !standin_meet(run, number)) return 1;
-    if (standin_control("VELK_STANDIN_SLEEP", run, &number)) standin_sleep(run, number);
-    if (standin_control("VELK_STANDIN_TALK", run, &number)) standin_talk(run, number);
-    if (standin_control("VELK_STANDIN_SIGNAL", run, &number)) std::raise(number);
-    if (standin_control("VELK_STANDIN_FAIL", run, &number)) {
-        std::fprintf(stderr, "%s: failing with status %d as asked\n", run.tool.c_str(), number);
-        return number;
-    }
-    if (standin_control("VELK_STANDIN_NOWRITE", run, &number)) return 0;
-    return standin_write_outputs(run, *standin_find_tool(run.tool));
+    int status = act(run);
+    standin_log_times(run, start_us, plat_monotonic_us());
+    return status;
 }

@@ -17,7 +17,10 @@
 //   VELK_STANDIN_MEET     wait until that many runs have arrived in the
 //                         directory VELK_STANDIN_MEET_DIR (each leaves a file
 //                         "here-<tool>-<last word>"); fail after 20 s
-// The last seven hold entries separated by commas, each "tool[:text][=number]":
+//   VELK_STANDIN_TIMES    file to which every run that ends appends a line
+//                         "<tool> <start> <end>": microseconds of the system's
+//                         steady clock, the same for every process
+// FAIL to MEET hold entries separated by commas, each "tool[:text][=number]":
 // an entry applies to the stand-in running as that tool ("*": as any tool),
 // with a text only when one of its words, without directory, contains the
 // text; the number (1 when left out) is the status, the milliseconds or the
@@ -71,6 +74,8 @@ bool standin_control(const char* variable, const standin_run& run, int* number);
 
 // Appends the run's record to the log file, when one is named.
 void standin_log(const standin_run& run);
+// Appends the run's start and end to the times file, when one is named.
+void standin_log_times(const standin_run& run, long long start_us, long long end_us);
 
 // The output name that the words give, empty when none.
 std::string standin_output_name(const standin_run& run, const standin_tool& tool);
