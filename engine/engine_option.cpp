@@ -3,6 +3,7 @@
 
 #include "engine/messages.h"
 #include "engine/options.h"
+#include "engine/trace.h"
 #include "platform/platform.h"
 
 namespace {
@@ -155,6 +156,8 @@ bool valued_option(const option_entry* row, const char* value) {
         }
     } else if (is(row, "-j")) {
         set_jobs(value);
+    } else if (is(row, "-trace")) {
+        trace_set_file(value);
     } else if (is(row, "--instantiation_file")) {
         take_once(eng.inst_file, value);
     } else if (is(row, "--dependency_file")) {

@@ -5,12 +5,14 @@
 
 #include "engine/engine.h"
 #include "engine/exit_hook.h"
+#include "engine/jobserver.h"
 #include "engine/lists.h"
 #include "engine/message_report.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/pipeline_internal.h"
 #include "engine/shared_files.h"
+#include "engine/trace.h"
 #include "platform/platform.h"
 #include "support/path.h"
 
@@ -56,6 +58,10 @@ bool engine_cleanup_started() {
 void engine_cleanup() {
     if (cleanup_started) return;
     cleanup_started = true;
+    // Every tool has ended by now: the tokens go back to make, and the
+    // timeline is complete.
+    jobserver_disconnect();
+    trace_close();
 
     if (!eng.dry_run) {
         // What a run cut short leaves behind: the command file of the tool

@@ -4,8 +4,11 @@
 #include "engine/arguments.h"
 #include "engine/classify.h"
 #include "engine/engine.h"
+#include "engine/jobserver.h"
 #include "engine/messages.h"
 #include "engine/pipeline.h"
+#include "engine/runner.h"
+#include "engine/trace.h"
 #include "engine/usage.h"
 #include "platform/platform.h"
 #include "startup/argfile.h"
@@ -54,6 +57,32 @@ void settle_home_dir(const char* invoked_as) {
     eng.home_dir = full_path(found);
 }
 
+// A tool beyond the first waits for a token of make's jobserver, if there
+// is one; it may wait, since another of our tools is running then.
+int acquire_token() {
+    return jobserver_acquire(1);
+}
+
+void record_run(const runner_tool_run* run) {
+    dstring* program = eng.tool_progname[run->tool_type];
+    const trace_run record = {program != nullptr ? dstring_text(program) : "",
+                              run->source,   run->input,  run->start_us,
+                              run->end_us,   run->status, run->lane + 1};
+    trace_tool_run(&record);
+}
+
+// What watches the tools the runner starts: make's jobserver for a build
+// with more than one tool at once, and the timeline of -trace.
+void watch_runs() {
+    if (eng.jobs > 1) {
+        jobserver_connect();
+        runner_hooks.token_acquire = acquire_token;
+        runner_hooks.token_release = jobserver_release;
+    }
+    runner_hooks.tool_ended = record_run;
+    trace_open();
+}
+
 }  // namespace
 
 int engine_main(int argc, char** argv) {
@@ -75,6 +104,7 @@ int engine_main(int argc, char** argv) {
     fetch_prognames();
     settle_lc_extension();
     settle_home_dir(argv[0]);
+    watch_runs();
 
     engine_check_interrupt();
     int status_sum = run_phases();

@@ -11,11 +11,16 @@
 // compile chains of independent sources side by side, with the output of
 // the sequential build (engine/pipeline_schedule.cpp). Not recorded for
 // recompilation: it changes nothing a tool receives.
+//
+// -trace <file>: write the build's timeline, every tool run, into the file
+// (engine/trace.cpp). "-t" and "-tmp" take no value and match only
+// themselves, so they never take "-trace".
 #include "engine/options.h"
 
 const option_entry engine_added_options[] = {
     {"--dependency_file", nullptr, OPT_ARG_SEPARATE | OPT_ENGINE},
     {"-j", nullptr, OPT_ENGINE},
     {"-j", nullptr, OPT_ARG_ATTACHED | OPT_ENGINE},
+    {"-trace", nullptr, OPT_ARG_SEPARATE | OPT_ENGINE},
     {nullptr, nullptr, 0},
 };
