@@ -91,7 +91,10 @@ void trace_set_file(const char* name) {
 void trace_open() {
     if (trace.file_name.empty() || trace.stream != nullptr) return;
     const char* name = trace.file_name.c_str();
-    if (plat_entry_status(name) != PLAT_MISSING) plat_delete_file(name);
+    // A file or a link of that name goes; a directory stays, and the
+    // creation fails on it.
+    plat_file_kind existing = plat_entry_status(name);
+    if (existing == PLAT_REGULAR || existing == PLAT_OTHER) plat_delete_file(name);
     trace.stream = plat_create_stream(name);
     if (trace.stream == nullptr) msg_error(MSG_CANNOT_WRITE, name);
     trace.origin_us = plat_monotonic_us();

@@ -31,8 +31,9 @@ class trace_file : public flow_engine {
         flow_engine::TearDown();
     }
 
+    // The file as a program reading it as text sees it.
     static std::string read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(file);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -79,9 +80,6 @@ TEST_F(trace_file, EveryRunIsACompleteEventOfItsLane) {
         "\"args\":{\"tool\":\"jorsk\",\"source\":null,\"input\":null,\"status\":255,\"lane\":1}}\n"
         "]\n";
     std::string text = read(name);
-#ifdef _WIN32
-    text = std::regex_replace(text, std::regex("\r\n"), "\n");
-#endif
     EXPECT_EQ(masked(text), expected);
     EXPECT_FALSE(std::filesystem::exists(dir + "/second.json"));
 
