@@ -7,7 +7,7 @@
 // EAGAIN instead of sleeping until the next token. (The descriptors make
 // hands down share one file description with make and every other client;
 // changing its flags would change theirs.) The waiting is done in ppoll with
-// the interrupt and the end of a child unblocked, so either wakes it.
+// the stop signals and the end of a child unblocked, so any of them wakes it.
 #include "platform/jobserver.h"
 
 #include <fcntl.h>
@@ -19,10 +19,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/native_name.h"
+#include "platform/posix/stop_signals.h"
 
 struct plat_jobserver {
     int read_fd;     // this client's own, non-blocking
@@ -74,7 +74,8 @@ plat_jobserver* open_fifo(const char* path) {
     if (path == nullptr || path[0] == '\0') return nullptr;
     // Open for reading and writing: one description serves both ways, and
     // the open neither blocks nor depends on make's end being open.
-    int fd = open(native_name(path).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    native_name native(path);
+    int fd = open(native.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     if (!is_pipe(fd)) {
         close(fd);
@@ -119,11 +120,11 @@ int wait_for_token(plat_jobserver* server, unsigned char* token) {
     ensure_child_handler();
     sigset_t blocked, original;
     sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
+    stop_signals_add(&blocked);
     sigaddset(&blocked, SIGCHLD);
     sigprocmask(SIG_BLOCK, &blocked, &original);
     sigset_t waiting = original;
-    sigdelset(&waiting, SIGINT);
+    for (int stop : stop_signals) sigdelset(&waiting, stop);
     sigdelset(&waiting, SIGCHLD);
 
     int result = 0;
