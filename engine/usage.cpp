@@ -29,6 +29,7 @@ const char* const kGeneralOptions[] = {
     "   -nomap    do not produce a locator map file",
     "   -o <file> specify the output file",
     "   -tmp      keep temporary files created during compilation",
+    "   -trace <file> write every tool run into a timeline file",
     "   -v        verbose option: show commands invoked",
     "   -v0       same as -v, but commands are not started",
     "   -wc++     enable C and assembler warnings for C++ files",

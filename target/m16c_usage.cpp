@@ -39,6 +39,7 @@ const char* const usage_text[] = {
     "\t-srec\t\tset locator output file format to Motorola S-records",
     "\t-tiof\t\tset locator output file format to TIOF",
     "\t-tmp\t\tkeep temporary files",
+    "\t-trace <file>\twrite every tool run into a timeline file",
     "\t-v\t\tverbose option: show commands invoked",
     "\t-v0\t\tsame as -v, but commands are not started",
     "\t-wc++\t\tenable C and assembler warnings for C++ files",
