@@ -4,8 +4,9 @@
 #
 #   bench/parallel.sh [rounds]   (default 3 rounds; VELK_BENCH_BUILD names
 #                                 another build directory; VELK_BENCH_BASELINE
-#                                 names another velk, for instance one built
-#                                 before -j existed, to compare -j1 with)
+#                                 names another velk to compare -j1 with
+#                                 than the one bench/baseline.sh builds from
+#                                 the commit before -j)
 #
 # 1. 64 C sources that each take real compile time, through the
 #    demonstration toolchain (gcc -S and as behind balk and tursk), linked
@@ -39,7 +40,9 @@ velk=$build/target/velk
 demobin=$build/demobin
 fast_tools=$build/bench/tools-fast
 maxrss=$build/bench/maxrss
-baseline=${VELK_BENCH_BASELINE:-}
+# The sequential driver of the commit before -j, built in a scratch tree
+# (bench/baseline.sh), unless another is named.
+baseline=${VELK_BENCH_BASELINE:-$(bash bench/baseline.sh)}
 processors=$(nproc)
 
 allowed=$(awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status)
