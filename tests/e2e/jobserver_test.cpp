@@ -169,7 +169,8 @@ TEST_F(JobserverBuilds, EveryWayOutGivesTheTokensBack) {
         {"a failing source", {e2e_set("VELK_STANDIN_FAIL", "balk:j2=1")}, "", 1},
         {"a tool that cannot run", {e2e_set("VELK_STANDIN_FAIL", "tursk:j3=255")}, "", 2},
         {"a tool interrupted", {e2e_set("VELK_STANDIN_FAIL", "balk:j3=3")}, "", 3},
-        {"an interrupt", {}, "tursk", 3},
+        // The assembler sleeps until the interrupt has come.
+        {"an interrupt", {e2e_set("VELK_STANDIN_SLEEP", "balk=150,tursk=20000")}, "tursk", 3},
     };
     words sources = write_sources(box, "j");
     for (const ending& each : endings) {
