@@ -144,7 +144,7 @@ TEST_F(trace_file, IsMadeAfreshAndNeverThroughALink) {
 
 TEST_F(trace_file, ANameThatCannotBeCreatedEndsTheRunBeforeAnyTool) {
     std::string taken = dir + "/taken";
-    ASSERT_EQ(plat_make_dir(taken.c_str()), 0);
+    ASSERT_EQ(test_dir(taken), 0);
     captured_run run = run_captured([&] {
         trace_set_file(taken.c_str());
         trace_open();
