@@ -105,8 +105,10 @@ constexpr int MOST_JOBS = 256;
 
 // -j alone: one tool for every processor; -jN: N tools. Every occurrence
 // must be well formed; only the first counts, as for the other settings
-// taken once.
-void set_jobs(const char* count) {
+// taken once. An attached value follows the row's name inside the argument
+// itself, so the option as given is reported without a copy (a copy would
+// be left unreleased when the message ends the run).
+void set_jobs(const option_entry* row, const char* count) {
     int jobs = 0;
     if (!*count) {
         jobs = plat_processor_count();
@@ -121,9 +123,7 @@ void set_jobs(const char* count) {
             if (jobs <= MOST_JOBS) jobs = jobs * 10 + (*digit - '0');
         }
         if (!digits_only || jobs == 0) {
-            dstring* option = dstring_new("-j");
-            dstring_add(option, count);
-            msg_error(MSG_UNRECOGNIZED_OPTION, dstring_text(option));
+            msg_error(MSG_UNRECOGNIZED_OPTION, count - std::strlen(row->name));
         }
     }
     if (eng.jobs_seen) return;
@@ -155,7 +155,7 @@ bool valued_option(const option_entry* row, const char* value) {
             eng.inst_dir_given = 1;
         }
     } else if (is(row, "-j")) {
-        set_jobs(value);
+        set_jobs(row, value);
     } else if (is(row, "-trace")) {
         trace_set_file(value);
     } else if (is(row, "--instantiation_file")) {
