@@ -49,7 +49,7 @@ void start_engine() {
 // The text settings argument reading may fill.
 dstring* engine_state::*const text_settings[] = {
     &engine_state::memory_model, &engine_state::output_file, &engine_state::base_file,
-    &engine_state::inst_dir,     &engine_state::inst_file,
+    &engine_state::inst_dir,     &engine_state::inst_file,    &engine_state::dependency_file,
 };
 
 // What engine_cleanup releases (it runs once per process, at the first

@@ -12,9 +12,9 @@ import tempfile
 import unittest
 
 SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "trace-timeline.py")
-spec = importlib.util.spec_from_file_location("trace_timeline", SCRIPT)
-timeline = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(timeline)
+script_module = importlib.util.spec_from_file_location("trace_timeline", SCRIPT)
+timeline = importlib.util.module_from_spec(script_module)
+script_module.loader.exec_module(timeline)
 
 # A trace as velk writes it: one event a line, metadata first.
 EVENTS = [
