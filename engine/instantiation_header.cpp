@@ -70,7 +70,7 @@ void ti_prepend_header(const dstring* source) {
     dstring* ti_name = derive_name(name_text(source), eng.ext_ti, 1);
     // What can fail is asked first, before the copy exists.
     char* directory = current_dir();
-    if (directory == nullptr) msg_error(MSG_NO_CURRENT_DIR);
+    if (directory == nullptr) current_dir_failed();
     FILE* front_end_part = file_open(ti_name, "r");
 
     FILE* copy = create_header_copy();

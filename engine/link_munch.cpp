@@ -27,9 +27,13 @@ struct munch_files {
 // file of the user's that the clean-up would otherwise delete).
 dstring* take_derived(const dstring* c_file, const char* extension) {
     dstring* name = derive_name(name_text(c_file), extension, 1);
-    if (!eng.dry_run && plat_reserve_name(name_text(name)) == 1) {
-        dstring_free(name);
-        return nullptr;
+    if (!eng.dry_run) {
+        if (plat_reserve_name(name_text(name)) == 1) {
+            dstring_free(name);
+            return nullptr;
+        }
+        // Its registration may need memory that is not there.
+        temp_not_registered(name_text(name));
     }
     register_temp(name);
     return name;

@@ -34,6 +34,10 @@ dstring* derive_name(const char* name, const char* extension, int drop_directory
 // The directory, the platform's separator and the name, nothing normalised.
 dstring* join_dir(const char* directory, const char* name);
 dstring* absolute_name(const char* name);
+// Ends the run when an absolute name or the current directory could not be
+// made: "out of memory", or the current directory's own error when it
+// cannot be determined.
+[[noreturn]] void current_dir_failed();
 // The current directory without its trailing separator (the root directory
 // of POSIX keeps its slash); malloc'ed, or null.
 char* current_dir();

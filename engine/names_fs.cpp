@@ -9,16 +9,18 @@
 #include "platform/platform.h"
 #include "support/path.h"
 
+void current_dir_failed() {
+    // The names fail for want of memory or of the current directory, which
+    // a deep enough directory does not fit; a query into a buffer of the
+    // largest size the names use tells which, without asking for memory.
+    char directory[2048];
+    if (plat_current_dir(directory, sizeof directory) != 0) msg_error(MSG_NO_CURRENT_DIR);
+    msg_fatal(MSG_OUT_OF_MEMORY);
+}
+
 dstring* absolute_name(const char* name) {
     char* absolute = full_path(name);
-    if (absolute == nullptr) {
-        // full_path fails for want of memory or of the current directory,
-        // which a deep enough directory does not fit; say which.
-        char* directory = full_path("");
-        if (directory == nullptr) msg_error(MSG_NO_CURRENT_DIR);
-        std::free(directory);
-        msg_fatal(MSG_OUT_OF_MEMORY);
-    }
+    if (absolute == nullptr) current_dir_failed();
     dstring* result = dstring_new(absolute);
     std::free(absolute);
     return result;

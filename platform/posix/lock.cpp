@@ -22,14 +22,15 @@ int plat_replace_file(const char* from, const char* to) {
 }
 
 plat_lock* plat_lock_open(const char* name) {
-    int fd = open(native_name(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    // The record comes first: a lock file created for a record that memory
+    // then refuses would be left behind by a run that never knew of it.
     auto lock = static_cast<plat_lock*>(std::malloc(sizeof(plat_lock)));
-    if (lock == nullptr) {
-        close(fd);
+    if (lock == nullptr) return nullptr;
+    lock->fd = open(native_name(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock->fd < 0) {
+        std::free(lock);
         return nullptr;
     }
-    lock->fd = fd;
     return lock;
 }
 

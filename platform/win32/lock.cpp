@@ -40,6 +40,10 @@ int plat_replace_file(const char* from, const char* to) {
 }
 
 plat_lock* plat_lock_open(const char* name) {
+    // The record comes first: a lock file created for a record that memory
+    // then refuses would be left behind by a run that never knew of it.
+    auto lock = static_cast<plat_lock*>(std::malloc(sizeof(plat_lock)));
+    if (lock == nullptr) return nullptr;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int tries = 0; tries < DELETE_PENDING_TRIES; ++tries) {
         // Shared for deletion too, so that the file can go while others
@@ -50,10 +54,8 @@ plat_lock* plat_lock_open(const char* name) {
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
         Sleep(DELETE_PENDING_PAUSE_MS);
     }
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    auto lock = static_cast<plat_lock*>(std::malloc(sizeof(plat_lock)));
-    if (lock == nullptr) {
-        CloseHandle(handle);
+    if (handle == INVALID_HANDLE_VALUE) {
+        std::free(lock);
         return nullptr;
     }
     *lock = plat_lock{handle, false};
