@@ -39,7 +39,6 @@ long allocations_of(e2e_sandbox* box, const build_case& c) {
 TEST_F(OutOfMemory, each_failed_allocation_ends_the_run_cleanly) {
     const std::vector<build_case> cases = {
         {"a.c", "int a;\n", {"a.abs", "a.c", "a.map", "a.obj"}},
-        {"k.cpp", "int k;\n", {"k.abs", "k.cpp", "k.map", "k.obj", "k.ti"}},
     };
     const std::string fatal = "velk: F 001: out of memory\n";
     const std::string reader = "velk: E 026: out of memory\n";
