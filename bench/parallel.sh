@@ -119,54 +119,16 @@ cmp -s "$work/seq.out" "$work/par.out" || { echo "bench: -j shows other output t
 results=$work/results.txt
 : >"$results"
 
-# measure <label> <runs> <pin> <command>...: the rounds of one comparison,
-# "label round command-index median-seconds" lines; with pin 1 the commands
-# run on one processor.
-measure() {
-    local label=$1 runs=$2 pin=$3
-    shift 3
-    local commands=("$@")
-    local count=$# round k
-    local run_on=()
-    [ "$pin" = 1 ] && run_on=(taskset -c "$cpu")
-    for ((round = 0; round < rounds; ++round)); do
-        local order=() given=()
-        for ((k = 0; k < count; ++k)); do
-            order+=($(((k + round) % count)))
-            given+=("${commands[${order[k]}]}")
-        done
-        "${run_on[@]}" hyperfine -N --style none --warmup 1 --runs "$runs" \
-            --export-csv "$work/round.csv" "${given[@]}" >/dev/null 2>>"$work/hyperfine.log" ||
-            { echo "bench: hyperfine failed on $label, see $work/hyperfine.log" >&2; exit 1; }
-        awk -F, -v label="$label" -v round="$round" -v order="${order[*]}" '
-            BEGIN { split(order, index_of, " ") }
-            NR > 1 { print label, round, index_of[NR - 1], $4 }' "$work/round.csv" >>"$results"
-    done
-}
-
-median_of() {
-    awk -v label="$1" -v i="$2" '$1 == label && $3 == i { print $4 }' "$results" | sort -g |
-        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-ratio_of() {
-    awk -v label="$1" -v i="$2" -v j="$3" '
-        $1 == label && $3 == i { a[$2] = $4 }
-        $1 == label && $3 == j { b[$2] = $4 }
-        END { for (r in a) print a[r] / b[r] }' "$results" | sort -g |
-        awk '{ v[NR] = $1 } END {
-            m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-            printf "%.3f  (rounds %.3f-%.3f)", m, v[1], v[NR] }'
-}
-
-ms() { awk -v s="$1" 'BEGIN { printf "%9.1f ms", s * 1000 }'; }
+warmup=1
+ms_digits=1
+. "$top/bench/rounds.sh"
 
 echo
 echo "== bench: parallel compile chains, rounds $rounds, $processors processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # 1. Real compile time. Each command builds in a tree of its own, which the
 # next run of the same command overwrites.
-measure real 3 0 \
+pinned=0 measure real 3 \
     "bash -c 'cd $work/seq && VELKBIN=$demobin $velk -j1 -O2 -ihex -o prog.hex $real_sources'" \
     "bash -c 'cd $work/par && VELKBIN=$demobin $velk -j -O2 -ihex -o prog.hex $real_sources'" \
     "bash -c 'cd $work/make && rm -f *.obj prog.hex && make -s -f ../Makefile.inc -j$processors'"
@@ -180,8 +142,8 @@ trivial() { for ((i = 1; i <= $1; ++i)); do printf 'trivial/s%d.c ' "$i"; done; 
 export VELKBIN=$fast_tools
 overhead=("$velk -j1 $(trivial 100)" "$velk $(trivial 100)")
 [ -n "$baseline" ] && overhead+=("$baseline $(trivial 100)")
-measure overhead 10 1 "${overhead[@]}"
-measure one 30 1 "$velk -j$processors trivial/s1.c" "$velk -j1 trivial/s1.c"
+measure overhead 10 "${overhead[@]}"
+measure one 30 "$velk -j$processors trivial/s1.c" "$velk -j1 trivial/s1.c"
 
 # 3. Peak memory, in KiB.
 rss_parallel=$("$maxrss" "$velk" -j $(trivial 1000))
