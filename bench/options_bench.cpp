@@ -26,15 +26,11 @@ std::vector<std::string> distinct_options(int count) {
     return options;
 }
 
+// The part of engine_init that option processing needs.
 void start_engine() {
-    eng = engine_state{};
+    engine_reset();
     build_option_list();
     engine_create_lists();
-}
-
-void stop_engine() {
-    engine_release_lists();
-    eng = engine_state{};
 }
 
 void process_all(benchmark::State& state, std::vector<std::string> (*make)(int)) {
@@ -60,7 +56,7 @@ void process_all(benchmark::State& state, std::vector<std::string> (*make)(int))
 
         state.PauseTiming();
         benchmark::DoNotOptimize(strlist_count(eng.recompile_opts));
-        stop_engine();
+        engine_reset();
         state.ResumeTiming();
     }
     state.counters["per_option"] = benchmark::Counter(

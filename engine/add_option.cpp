@@ -26,24 +26,12 @@ std::string_view text_of(const dstring* ds) {
     return std::string_view(ds->start, static_cast<size_t>(ds->end - ds->start));
 }
 
-// The index of the first element of recompile_opts with each text, so that
-// the duplicate checks stay constant-time however many options are given.
-// Other parts of the engine append to the list as well, so each use first
-// takes in the elements added since the last one; a different or shorter
-// list (a new run's) starts the index afresh.
-//
-// An open-addressing table, at most half full, that keeps no copies of the
-// texts: a slot holds the text's hash in its high half and the element's
-// position + 1 in its low half (0: empty). Copies in a hash map of strings
-// were a third of the time of an option on the way to the recompilation
-// record, and most of its memory.
-struct recompile_index {
-    const strlist* list = nullptr;
-    uint32_t indexed = 0;
-    uint32_t used = 0;
-    std::vector<uint64_t> slots;
-};
-
+// The index of the first element of recompile_opts with each text
+// (engine.h). Other parts of the engine append to the list as well, so each
+// use first takes in the elements added since the last one; a different or
+// shorter list starts the index afresh. Copies in a hash map of strings were
+// a third of the time of an option on the way to the recompilation record,
+// and most of its memory.
 constexpr size_t FIRST_SLOTS = 64;
 
 uint32_t text_hash(std::string_view text) {
@@ -94,7 +82,7 @@ void take_in(recompile_index& index, uint32_t position) {
 }
 
 recompile_index& current_index() {
-    static recompile_index index;
+    recompile_index& index = eng.recompile_seen;
     const strlist* list = eng.recompile_opts;
     if (list != index.list || strlist_count(list) < index.indexed) {
         index.slots.clear();
@@ -125,10 +113,11 @@ void add_recompile_option(const option_entry* row, const char* value) {
     // route (-D reaches the C compiler, the assembler and the front end) is
     // a repeat for all rows but the first, and is then never built. The
     // scratch texts keep their room from call to call.
-    static std::string word;
-    static std::string last_word;
-    static const strlist* last_list = nullptr;
-    static uint32_t last_count = 0;
+    recompile_index& seen = eng.recompile_seen;
+    std::string& word = seen.word;
+    std::string& last_word = seen.last_word;
+    const strlist*& last_list = seen.last_list;
+    uint32_t& last_count = seen.last_count;
     word = row->name;
     const uint32_t form = row->flags & OPT_ARG_MASK;
     if (form & OPT_ARG_ATTACHED) word += value;  // attached or either

@@ -17,7 +17,6 @@ int decide_cxx_mode() {
 }  // namespace
 
 int cxx_mode() {
-    static int cached = -1;
-    if (cached < 0) cached = decide_cxx_mode() ? 1 : 0;
-    return cached;
+    if (eng.cxx_mode_decided < 0) eng.cxx_mode_decided = decide_cxx_mode() ? 1 : 0;
+    return eng.cxx_mode_decided;
 }

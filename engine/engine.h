@@ -6,8 +6,12 @@
 // fills with the set_cc_* operations before engine_main runs.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "support/dstring.h"
 #include "support/strlist.h"
@@ -41,8 +45,82 @@ enum { LC_TIOF = 0, LC_IEEE = 1, LC_SREC = 2, LC_IHEX = 3, LC_NONE = 99 };
 // preprocess_mode bits.
 enum { PP_ONLY = 1, PP_MAKE_DEPS = 2, PP_LINES = 4 };
 
+// Where next_argument stands: the VELKOPT words first, then the argument
+// vector from element 1 (main_flow).
+struct argument_cursor {
+    // The VELKOPT text, cut in place into its words as they are handed out.
+    std::string env_words;
+    size_t env_position = 0;
+    bool env_left = false;
+    int vector_count = 0;
+    char** vector = nullptr;
+    int vector_position = 0;
+};
+
+// The rows of option_list grouped by the second character of their names
+// (options): an option can only match a row whose name has its own second
+// character. Rebuilt when the list it was made for is replaced or grows.
+struct option_row_index {
+    const strlist* list = nullptr;
+    uint32_t count = 0;
+    std::array<std::vector<uint32_t>, 256> by_second;
+};
+
+// The position of the first element of recompile_opts with each text
+// (options), so that the duplicate checks stay constant-time however many
+// options are given. An open-addressing table, at most half full, that keeps
+// no copies of the texts: a slot holds the text's hash in its high half and
+// the element's position + 1 in its low half (0: empty).
+struct recompile_index {
+    const strlist* list = nullptr;
+    uint32_t indexed = 0;
+    uint32_t used = 0;
+    std::vector<uint64_t> slots;
+    // The word last recorded, to pass over the same option given again at
+    // once without a look-up, and the room the next word is built in.
+    std::string last_word;
+    const strlist* last_list = nullptr;
+    uint32_t last_count = 0;
+    std::string word;
+};
+
+// The state of one run, grouped by how long each part lives. engine_reset()
+// releases what the record owns and returns every member to the value given
+// here; the target registration then fills its part again.
 struct engine_state {
-    // Settings taken from the options.
+    // ---- Target constants: set by the target's registration before
+    // engine_init, which gives the extension lists left null their defaults.
+    // Lists end with a null entry.
+    const char* const* ext_cxx_src = nullptr;
+    const char* const* ext_c_src = nullptr;
+    const char* const* ext_pcp_src = nullptr;
+    const char* const* ext_asm_src = nullptr;
+    const char* const* ext_obj_in = nullptr;
+    const char* const* ext_lib_in = nullptr;
+    const char* const* ext_abs_in = nullptr;
+    const char* ext_ecp = ".ecp";
+    const char* ext_ti = ".ti";
+    const char* ext_olf = ".olf";
+    const char* ext_ic = ".ic";
+    const char* ext_src = ".src";
+    const char* ext_pp_out = ".i";
+    const char* ext_obj = ".obj";
+    const char* ext_obj_alt = ".obj";
+    const char* ext_dump = ".dmp";
+    const char* ext_link_out = ".out";
+    // The locator's output; a format option replaces it when the arguments
+    // have been read.
+    const char* ext_lc_out = nullptr;
+    const char* ext_tiof = ".abs";
+    const char* ext_ieee = ".abs";
+    const char* ext_srec = ".sre";
+    const char* ext_ihex = ".hex";
+    const char* ext_dsc = ".dsc";
+    const char* ext_map = ".map";
+    const char* ext_cmd = ".cmd";
+
+    // ---- Settings taken from the options (a target may preset some in its
+    // registration, such as make_map). Text settings are owned.
     dstring* memory_model = nullptr;
     dstring* output_file = nullptr;
     int abs_list = 0;
@@ -76,75 +154,17 @@ struct engine_state {
     int list_object_files = 0;
     int prelink_local_only = 0;
     int prelink_copy_if_nonlocal = 0;
-    int ti_count = 0;
-    const char* home_dir = nullptr;
-    dstring* inst_dir_path = nullptr;
-    int remove_inst_dir = 0;
-    dstring* base_file = nullptr;
-    int dsc_count = 0;
     // Tools that may run at once (-j); 1 is the sequential build.
     int jobs = 1;
     int jobs_seen = 0;
-
     // "Only the first of the two given counts": set once either option of a
     // pair, or a take-once option, has been seen.
     int auto_inst_seen = 0;
     int one_inst_seen = 0;
     int exceptions_seen = 0;
 
-    // Set by the pipeline.
-    int source_total = 0;
-    int cxx_build = 0;
-    uint32_t obj_count = 0;  // obj_files and lib_files counted when the pipeline starts
-    uint32_t lib_count = 0;
-    int olf_in_use = 0;
-    dstring* olf_file = nullptr;
-    dstring* tmp_ti_file = nullptr;
-    dstring* dependency_rules = nullptr;  // the rules gathered for dependency_file
-
-    // Files that exist only while a tool or a compile chain runs. A run that
-    // ends early (interrupt, fatal or error message, tool status 3 or 255)
-    // leaves through engine_exit, whose clean-up removes them too: the
-    // command file of every tool under way (names owned by the list), and
-    // the chain_temps list of every compile chain under way (a list of
-    // strlist*, borrowed from the chains).
-    strlist* running_cmdfiles = nullptr;
-    // The temporary file created last, until it is registered for deletion
-    // (in temp_files, a chain's list or running_cmdfiles): registering takes
-    // memory, and a run that runs out of it meanwhile still deletes the
-    // file. A buffer of its own, so that keeping the name takes none.
-    char unregistered_temp[4096] = {};
-    strlist* active_chains = nullptr;
-
-    // Extension settings. Lists end with a null entry and receive their
-    // defaults during initialisation unless the target set its own.
-    const char* const* ext_cxx_src = nullptr;
-    const char* const* ext_c_src = nullptr;
-    const char* const* ext_pcp_src = nullptr;
-    const char* const* ext_asm_src = nullptr;
-    const char* const* ext_obj_in = nullptr;
-    const char* const* ext_lib_in = nullptr;
-    const char* const* ext_abs_in = nullptr;
-    const char* ext_ecp = ".ecp";
-    const char* ext_ti = ".ti";
-    const char* ext_olf = ".olf";
-    const char* ext_ic = ".ic";
-    const char* ext_src = ".src";
-    const char* ext_pp_out = ".i";
-    const char* ext_obj = ".obj";
-    const char* ext_obj_alt = ".obj";
-    const char* ext_dump = ".dmp";
-    const char* ext_link_out = ".out";
-    const char* ext_lc_out = nullptr;
-    const char* ext_tiof = ".abs";
-    const char* ext_ieee = ".abs";
-    const char* ext_srec = ".sre";
-    const char* ext_ihex = ".hex";
-    const char* ext_dsc = ".dsc";
-    const char* ext_map = ".map";
-    const char* ext_cmd = ".cmd";
-
-    // File lists (elements are dstrings owned by the list's holder, the engine).
+    // ---- File and tool lists, made by engine_init and released together
+    // (lists.h). Elements are dstrings owned by the engine.
     strlist* cxx_files = nullptr;
     strlist* c_files = nullptr;
     strlist* ic_files = nullptr;
@@ -157,7 +177,6 @@ struct engine_state {
     // Every input file as given, in order: the files the build never writes
     // over (output_guard.h).
     strlist* input_files = nullptr;
-    strlist* temp_files = nullptr;
 
     // Tool option lists.
     strlist* asm_opts = nullptr;
@@ -170,15 +189,64 @@ struct engine_state {
     strlist* prelink_opts = nullptr;
     strlist* dump_opts = nullptr;
     strlist* recompile_opts = nullptr;
+    recompile_index recompile_seen;
 
-    // Option search list: pointers to option_entry rows (not copied).
+    // Option search list: pointers to option_entry rows (not copied), and
+    // its index.
     strlist* option_list = nullptr;
+    option_row_index option_rows;
 
-    // Program names by tool type, filled once from cc_progname_func.
+    // ---- Values the run derives while it reads its arguments and builds.
+    argument_cursor arguments;
+    dstring* base_file = nullptr;  // owned
+    int ti_count = 0;
+    int dsc_count = 0;
+    // Program names by tool type, fetched once from cc_progname_func (owned).
     dstring* tool_progname[TOOL_TYPE_COUNT] = {};
+    // The control program's own directory (owned).
+    char* home_dir = nullptr;
+    // Whether the run does C++ work as far as the warnings of the C compiler
+    // and the assembler go (-1: not decided yet, see cxx_mode).
+    int cxx_mode_decided = -1;
+    int source_total = 0;
+    int cxx_build = 0;
+    uint32_t obj_count = 0;  // obj_files and lib_files counted when the pipeline starts
+    uint32_t lib_count = 0;
+    dstring* inst_dir_path = nullptr;  // owned
+    int remove_inst_dir = 0;
+    int olf_in_use = 0;
+    dstring* olf_file = nullptr;          // owned
+    dstring* tmp_ti_file = nullptr;       // owned
+    dstring* dependency_rules = nullptr;  // the rules gathered for dependency_file (owned)
+
+    // ---- The clean-up registry: what engine_cleanup removes on every way
+    // out.
+    // Temporary files registered for deletion (names owned by the list).
+    strlist* temp_files = nullptr;
+    // Files that exist only while a tool or a compile chain runs. A run that
+    // ends early (interrupt, fatal or error message, tool status 3 or 255)
+    // leaves through engine_exit, whose clean-up removes them too: the
+    // command file of every tool under way (names owned by the list), and
+    // the chain_temps list of every compile chain under way (a list of
+    // strlist*, borrowed from the chains).
+    strlist* running_cmdfiles = nullptr;
+    strlist* active_chains = nullptr;
+    // The temporary file created last, until it is registered for deletion
+    // (in temp_files, a chain's list or running_cmdfiles): registering takes
+    // memory, and a run that runs out of it meanwhile still deletes the
+    // file. A buffer of its own, so that keeping the name takes none.
+    char unregistered_temp[4096] = {};
+    // The clean-up runs once; once it has begun, a failure to get memory no
+    // longer ends the run (see engine_out_of_memory).
+    bool cleanup_started = false;
 };
 
 extern engine_state eng;
+
+// Releases what the record owns (lists, names, settings) and returns every
+// member to its start. The target's registration must run again before the
+// next engine_init. The hook slots are the target's and stay.
+void engine_reset();
 
 // ---- hook slots ----------------------------------------------------------------
 

@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "engine/exit_hook.h"
 #include "engine/jobserver.h"
-#include "engine/lists.h"
 #include "engine/message_report.h"
 #include "engine/messages.h"
 #include "engine/names.h"
@@ -33,17 +32,9 @@ void release_chain_lists() {
     }
 }
 
-void release_name(dstring*& name) {
-    dstring_free(name);
-    name = nullptr;
-}
-
-// Set only by programs that must outlive an engine_exit (exit_hook.h).
+// Set only by programs that must outlive an engine_exit (exit_hook.h). It
+// belongs to the process, not to a run, and engine_reset leaves it.
 engine_exit_hook exit_hook = nullptr;
-
-// The clean-up runs once; once it has begun, a failure to get memory no
-// longer ends the run (see engine_out_of_memory).
-bool cleanup_started = false;
 
 }  // namespace
 
@@ -52,12 +43,12 @@ void set_engine_exit_hook(engine_exit_hook hook) {
 }
 
 bool engine_cleanup_started() {
-    return cleanup_started;
+    return eng.cleanup_started;
 }
 
 void engine_cleanup() {
-    if (cleanup_started) return;
-    cleanup_started = true;
+    if (eng.cleanup_started) return;
+    eng.cleanup_started = true;
     // Every tool has ended by now: the tokens go back to make, and the
     // timeline is complete.
     jobserver_disconnect();
@@ -81,18 +72,10 @@ void engine_cleanup() {
     inst_dir_leave();
 
     release_chain_lists();
-    engine_release_lists();
-    release_name(eng.memory_model);
-    release_name(eng.output_file);
-    release_name(eng.base_file);
-    release_name(eng.inst_dir);
-    release_name(eng.inst_dir_path);
-    release_name(eng.inst_file);
-    release_name(eng.dependency_file);
-    release_name(eng.dependency_rules);
-    release_name(eng.olf_file);
-    release_name(eng.tmp_ti_file);
-    for (dstring*& progname : eng.tool_progname) release_name(progname);
+    engine_reset();
+    // The record is at its start again, but the clean-up stays done: a later
+    // engine_exit (an error after the end of the build) must not run it again.
+    eng.cleanup_started = true;
 }
 
 void engine_exit(int status) {

@@ -1,7 +1,6 @@
 // The option search list: pointers to the table rows (never copied), in the
 // order in which process_option tries them, and its index by the second
 // character of the row names.
-#include <array>
 #include <cstring>
 
 #include "engine/option_index.h"
@@ -24,17 +23,10 @@ int by_name_descending(const void* a, const void* b) {
                        static_cast<const option_entry*>(a)->name);
 }
 
-struct option_index {
-    const strlist* list = nullptr;
-    uint32_t count = 0;
-    std::array<std::vector<uint32_t>, 256> by_second;
-};
-
-option_index row_index;
-
 }  // namespace
 
 void option_index_rebuild(const strlist* list) {
+    option_row_index& row_index = eng.option_rows;
     for (std::vector<uint32_t>& rows : row_index.by_second) rows.clear();
     row_index.list = list;
     row_index.count = strlist_count(list);
@@ -47,6 +39,7 @@ void option_index_rebuild(const strlist* list) {
 }
 
 const std::vector<uint32_t>& option_rows_by_second(char second) {
+    const option_row_index& row_index = eng.option_rows;
     if (row_index.list != eng.option_list || row_index.count != strlist_count(eng.option_list)) {
         option_index_rebuild(eng.option_list);
     }

@@ -23,7 +23,6 @@
 #include "engine/classify.h"
 #include "engine/engine.h"
 #include "engine/exit_hook.h"
-#include "engine/lists.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/platform.h"
 #include "target/m16c.h"
@@ -39,7 +38,7 @@ int exit_status = 0;
 }
 
 void start_engine() {
-    eng = engine_state{};
+    engine_reset();
     hooks = engine_hooks{};
     m16c_fptrap = 0;
     m16c_register();
@@ -51,17 +50,6 @@ dstring* engine_state::*const text_settings[] = {
     &engine_state::memory_model, &engine_state::output_file, &engine_state::base_file,
     &engine_state::inst_dir,     &engine_state::inst_file,    &engine_state::dependency_file,
 };
-
-// What engine_cleanup releases (it runs once per process, at the first
-// engine_exit only), and the instantiation file name, which it leaves.
-// Argument reading fetches no program names.
-void stop_engine() {
-    engine_release_lists();
-    for (dstring* engine_state::*setting : text_settings) {
-        dstring_free(eng.*setting);
-        eng.*setting = nullptr;
-    }
-}
 
 std::string text_of(dstring* ds) {
     return ds != nullptr ? dstring_text(ds) : "(none)";
@@ -196,7 +184,7 @@ std::string run_once(std::vector<std::string> words) {
         FUZZ_CHECK(exit_status == 1, "argument reading ended with status %d", exit_status);
     }
     std::string print = fingerprint();
-    stop_engine();
+    engine_reset();
     return print;
 }
 

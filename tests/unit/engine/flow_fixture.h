@@ -11,34 +11,28 @@
 
 #include "engine/arguments.h"
 #include "engine/engine.h"
-#include "engine/lists.h"
 #include "platform/capture.h"
 #include "target/m16c.h"
+
+// The engine as the program entry starts a run: the record reset, the hook
+// slots emptied, the M16C target registered and engine_init run.
+inline void flow_start_engine() {
+    engine_reset();
+    hooks = engine_hooks{};
+    m16c_fptrap = 0;
+    m16c_register();
+    engine_init();
+}
 
 class flow_engine : public ::testing::Test {
 protected:
     void SetUp() override {
         plat_unsetenv("VELKOPT");
         plat_unsetenv("TMPDIR");
-        eng = engine_state{};
-        hooks = engine_hooks{};
-        m16c_fptrap = 0;
-        m16c_register();
-        engine_init();
+        flow_start_engine();
     }
 
-    void TearDown() override {
-        engine_release_lists();
-        for (dstring** setting : {&eng.memory_model, &eng.output_file, &eng.base_file, &eng.inst_dir,
-                                  &eng.inst_file}) {
-            dstring_free(*setting);
-            *setting = nullptr;
-        }
-        for (dstring*& progname : eng.tool_progname) {
-            dstring_free(progname);
-            progname = nullptr;
-        }
-    }
+    void TearDown() override { engine_reset(); }
 
     // Makes next_argument hand out the words (after a program name).
     void feed(std::vector<std::string> words) {

@@ -112,24 +112,28 @@ TEST_F(flow_target, option_hook_passes_cpu_to_c_and_notes_fptrap) {
     EXPECT_EQ(hooks.cc_control_func("name"), 1);
 }
 
-// The command line a run gets; cxx_mode is decided at its first call, so
-// every case runs in its own process. The words come back on stdout.
+// The command line a run gets. Each call is a run of its own, since
+// cxx_mode is decided once per run.
 std::string command_line(int tool_type, void (*setup)(), bool with_output = true) {
-    captured_run run = run_captured([&] {
-        if (setup != nullptr) setup();
-        strlist* options = strlist_new(2);
-        strlist_add(options, dstring_new("-e"));
-        strlist_add(options, dstring_new("-DX=a b"));
-        dstring* input = dstring_new("a.src");
-        dstring* output = dstring_new("a.obj");
-        strlist* command = strlist_new(0);
-        hooks.cc_cmdline_func(command, tool_type, "C:\\bin\\tool", options, input,
-                              with_output ? output : nullptr, input);
-        for (uint32_t i = 0; i < strlist_count(command); ++i) {
-            std::printf("[%s]", dstring_text(static_cast<dstring*>(strlist_get(command, i))));
-        }
-    });
-    return run.out;
+    flow_start_engine();
+    if (setup != nullptr) setup();
+    strlist* options = strlist_new(2);
+    strlist_add(options, dstring_new("-e"));
+    strlist_add(options, dstring_new("-DX=a b"));
+    dstring* input = dstring_new("a.src");
+    dstring* output = dstring_new("a.obj");
+    strlist* command = strlist_new(0);
+    hooks.cc_cmdline_func(command, tool_type, "C:\\bin\\tool", options, input,
+                          with_output ? output : nullptr, input);
+    std::string words;
+    for (uint32_t i = 0; i < strlist_count(command); ++i) {
+        words += "[" + std::string(dstring_text(static_cast<dstring*>(strlist_get(command, i)))) + "]";
+    }
+    strlist_destroy(command, strlist_release_dstring);
+    strlist_destroy(options, strlist_release_dstring);
+    dstring_free(input);
+    dstring_free(output);
+    return words;
 }
 
 TEST_F(flow_target, command_lines_by_tool) {
@@ -169,15 +173,16 @@ TEST_F(flow_target, cxx_mode_by_stop_options_and_inputs) {
         {"-cs with -cm", [] { eng.stop_at_src = eng.force_munch = 1; }, 0},
         {"-c with -c++", [] { eng.stop_at_obj = eng.force_cxx = 1; }, 1},
     };
+    // Each case is a run of its own: the reset forgets the decision of the
+    // case before.
     for (const auto& c : cases) {
-        captured_run run = run_captured([&] {
-            c.setup();
-            int first = cxx_mode();
-            // Decided once: later changes do not count.
-            eng.stop_at_ic = !first;
-            std::exit(first == cxx_mode() ? first : 50);
-        });
-        EXPECT_EQ(run.status, c.expected) << c.what;
+        flow_start_engine();
+        c.setup();
+        int first = cxx_mode();
+        EXPECT_EQ(first, c.expected) << c.what;
+        // Decided once: later changes do not count.
+        eng.stop_at_ic = !first;
+        EXPECT_EQ(cxx_mode(), first) << c.what;
     }
 }
 

@@ -143,7 +143,7 @@ TEST_F(flow_cleanup, dry_run_deletes_nothing_but_the_instantiation_directory_goe
 
 TEST(flow_exit, cleanup_before_any_list_was_made_is_harmless) {
     captured_run run = run_captured([] {
-        eng = engine_state{};
+        engine_reset();
         engine_exit(2);
     });
     EXPECT_EQ(run.status, 2);
@@ -175,7 +175,7 @@ TEST_F(flow_cleanup, an_interrupt_is_acted_on_at_the_next_safe_point) {
 captured_run run_main(std::vector<std::string> arguments, void (*adjust)()) {
     return run_captured([&] {
         plat_unsetenv("VELKOPT");
-        eng = engine_state{};
+        engine_reset();
         hooks = engine_hooks{};
         m16c_register();
         if (adjust != nullptr) adjust();

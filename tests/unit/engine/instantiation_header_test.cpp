@@ -26,9 +26,6 @@ class ti_header : public flow_engine {
     void TearDown() override {
         EXPECT_EQ(plat_change_dir(previous), 0);
         remove_tree(dir.c_str());
-        dstring_free(eng.tmp_ti_file);
-        dstring_free(eng.inst_dir_path);
-        eng.tmp_ti_file = eng.inst_dir_path = nullptr;
         flow_engine::TearDown();
     }
 

@@ -26,15 +26,12 @@ class OptionsTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        stop_engine();
+        engine_reset();
         hooks = engine_hooks{};
     }
 
     // For tests that register other tables first.
-    void restart_engine() {
-        stop_engine();
-        start_engine();
-    }
+    void restart_engine() { start_engine(); }
 
     // Hands the words over as the command line after the program name and
     // processes them as classify_inputs would. Every word that option
@@ -66,19 +63,12 @@ class OptionsTest : public ::testing::Test {
     }
 
    private:
+    // The part of engine_init that option processing needs.
     static void start_engine() {
-        eng = engine_state{};
+        engine_reset();
         build_option_list();
         eng.inst_dir = dstring_new("Template.dir");
         engine_create_lists();
-    }
-
-    static void stop_engine() {
-        engine_release_lists();
-        for (dstring* setting : {eng.memory_model, eng.output_file, eng.inst_dir, eng.inst_file}) {
-            dstring_free(setting);
-        }
-        eng = engine_state{};
     }
 
     std::vector<std::string> words_;

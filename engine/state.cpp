@@ -1,4 +1,0 @@
-// The process-wide engine state record.
-#include "engine/engine.h"
-
-engine_state eng;
