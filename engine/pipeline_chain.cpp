@@ -161,7 +161,7 @@ void chain_advance(chain* c) {
                     c->state = CHAIN_RUNNING;
                     return;
                 }
-                c->stage = next_stage(c, tool_complete(job, 0));
+                c->stage = next_stage(c, tool_complete(&job, 0));
                 break;
             }
             case STAGE_INSTANTIATIONS:
@@ -184,14 +184,14 @@ void chain_advance(chain* c) {
 }
 
 void chain_tool_ended(chain* c, int raw_status) {
-    int status = tool_complete(c->job, raw_status);
+    // Its tool has ended: a stop from here on (an interrupt seen once the
+    // job is released) has no tool of this chain to pass it to.
+    c->state = CHAIN_READY;
+    int status = tool_complete(&c->job, raw_status);
     if (status == TOOL_START_AGAIN) {
         c->start_again = true;
-        c->state = CHAIN_READY;
         return;
     }
-    c->job = nullptr;
-    c->state = CHAIN_READY;
     c->stage = next_stage(c, status);
 }
 

@@ -60,7 +60,7 @@ int run_tool(int tool_type, const strlist* options, dstring* input, dstring* out
             runner_reserve();
             if (runner_start(run)) runner_wait(&raw);
         }
-        int status = tool_complete(job, raw);
+        int status = tool_complete(&job, raw);
         if (status != TOOL_START_AGAIN) return status;
     }
 }

@@ -27,8 +27,9 @@ constexpr int TOOL_START_AGAIN = -2;
 // The status of the ended run from the runner's raw status (0 for a dry
 // run); ends the control program where the run means it (an interrupt, a
 // program that cannot be started). Releases the job unless it returns
-// TOOL_START_AGAIN.
-int tool_complete(tool_job* job, int raw_status);
+// TOOL_START_AGAIN; the holder's pointer is cleared first, so that a stop
+// in the done hook or at the interrupt check after it finds no job there.
+int tool_complete(tool_job** held, int raw_status);
 // Releases a job whose run the build gives up as it ends early; its command
 // file is left to the clean-up.
 void tool_abandon(tool_job* job);

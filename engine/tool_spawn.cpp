@@ -57,7 +57,8 @@ void tool_abandon(tool_job* job) {
     release_job(job);
 }
 
-int tool_complete(tool_job* job, int raw_status) {
+int tool_complete(tool_job** held, int raw_status) {
+    tool_job* job = *held;
     int status = 0;
     if (!job->dry) {
         // An interrupt ends the control program here.
@@ -80,6 +81,7 @@ int tool_complete(tool_job* job, int raw_status) {
     dstring* output = job->output;
     int tool_type = job->tool_type;
     int per_file = job->per_file;
+    *held = nullptr;
     release_job(job);
     if (hooks.cc_tool_done_func != nullptr) hooks.cc_tool_done_func(tool_type, input, output, per_file);
     engine_check_interrupt();

@@ -27,6 +27,7 @@ const char* const unset_by_default[] = {
     "VELK_STANDIN_SIGNAL",
     "VELK_STANDIN_NOWRITE",
     "VELK_STANDIN_LINGER",
+    "VELK_STANDIN_FINISH",
     "VELK_STANDIN_INSTOBJ",
     "VELK_STANDIN_TALK",
     "VELK_STANDIN_MEET",

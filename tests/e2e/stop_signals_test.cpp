@@ -72,4 +72,38 @@ TEST_F(StopSignals, reach_the_running_tool_which_is_waited_for) {
     }
 }
 
+// A tool may finish its work instead of ending by the stop it was given.
+// The build stops all the same once the tool's run is taken up, by itself
+// or side by side with other chains, and cleans up as after any stop.
+TEST_F(StopSignals, stop_the_build_when_the_tool_finishes_its_work_instead) {
+    e2e_forbid_core_files();
+    for (const e2e_stop& stop : e2e_stop_signals()) {
+        for (const char* jobs : {"-j1", "-j2"}) {
+            SCOPED_TRACE(stop.name + " with " + jobs);
+            ASSERT_TRUE(fresh_sandbox(&box, "finish"));
+            e2e_write_file(box, "a.c", "int a;\n");
+            e2e_request request;
+            request.args = {jobs, "a.c"};
+            request.env = {e2e_set("VELK_STANDIN_SLEEP", "balk=" + std::to_string(SLEEP_MS)),
+                           e2e_set("VELK_STANDIN_LINGER", "balk=" + std::to_string(LINGER_MS)),
+                           e2e_set("VELK_STANDIN_FINISH", "balk")};
+            request.interrupt_after = "balk";
+            request.stop_signal = stop.number;
+            e2e_result r = e2e_run(box, request);
+
+            EXPECT_TRUE(r.interrupted);
+            if (stop.ends_by_signal) {
+                EXPECT_EQ(r.signal, stop.number);
+            } else {
+                EXPECT_EQ(r.signal, 0);
+                EXPECT_EQ(r.exit_code, 3);
+            }
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(e2e_tool_sequence(r), words{"balk"});
+            EXPECT_EQ(e2e_list_files(box.work_dir), (words{"a.c", "balk.stopped"}));
+            EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
+        }
+    }
+}
+
 }  // namespace

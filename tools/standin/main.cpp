@@ -27,7 +27,7 @@ std::string current_dir() {
 
 // Sleeps; a run that lingers on a stop signal notes the signal in a file
 // "<tool>.stopped" in the working directory once the time is over, and ends
-// by the signal then.
+// by the signal then, unless it is to finish its work.
 void standin_sleep(const standin_run& run, int sleep_ms) {
     int linger_ms = 0;
     if (!standin_control("VELK_STANDIN_LINGER", run, &linger_ms)) {
@@ -42,7 +42,8 @@ void standin_sleep(const standin_run& run, int sleep_ms) {
     if (stop < 0) return;
     plat_sleep_ms(linger_ms);
     standin_write_file(run.tool + ".stopped", std::to_string(stop) + "\n");
-    plat_capture_end_by(stop);
+    int finish = 0;
+    if (!standin_control("VELK_STANDIN_FINISH", run, &finish)) plat_capture_end_by(stop);
 }
 
 // What the controls make of the run; its exit status.

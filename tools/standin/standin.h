@@ -13,6 +13,9 @@
 //                         sleeps is held for some milliseconds; then the run
 //                         writes the signal's number into "<tool>.stopped"
 //                         in its working directory and ends by the signal
+//   VELK_STANDIN_FINISH   a run that lingered on a stop signal goes on as if
+//                         none had come, as a tool that finishes its work
+//                         first: it writes its files and ends with status 0
 //   VELK_STANDIN_TALK     write that many lines to standard output and error
 //   VELK_STANDIN_MEET     wait until that many runs have arrived in the
 //                         directory VELK_STANDIN_MEET_DIR (each leaves a file
