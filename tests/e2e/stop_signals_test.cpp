@@ -30,6 +30,32 @@ const std::vector<position> positions = {
     {"jorsk", {"balk", "tursk", "jorsk"}, {"a.c", "a.obj"}},
 };
 
+// The build of args with the tool sleeping and lingering on the stop it is
+// given once it has started.
+e2e_request stop_request(const words& args, const std::string& tool, const e2e_stop& stop,
+                         std::vector<e2e_env_change> more_env) {
+    e2e_request request;
+    request.args = args;
+    request.env = {e2e_set("VELK_STANDIN_SLEEP", tool + "=" + std::to_string(SLEEP_MS)),
+                   e2e_set("VELK_STANDIN_LINGER", tool + "=" + std::to_string(LINGER_MS))};
+    request.env.insert(request.env.end(), more_env.begin(), more_env.end());
+    request.interrupt_after = tool;
+    request.stop_signal = stop.number;
+    return request;
+}
+
+// The control program ended as the stop asks, silently.
+void expect_stopped_by(const e2e_result& r, const e2e_stop& stop) {
+    EXPECT_TRUE(r.interrupted);
+    if (stop.ends_by_signal) {
+        EXPECT_EQ(r.signal, stop.number);
+    } else {
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exit_code, 3);
+    }
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(StopSignals, reach_the_running_tool_which_is_waited_for) {
     e2e_forbid_core_files();
     for (const e2e_stop& stop : e2e_stop_signals()) {
@@ -37,22 +63,9 @@ TEST_F(StopSignals, reach_the_running_tool_which_is_waited_for) {
             SCOPED_TRACE(stop.name + " while " + p.tool + " runs");
             ASSERT_TRUE(fresh_sandbox(&box, "stop"));
             e2e_write_file(box, "a.c", "int a;\n");
-            e2e_request request;
-            request.args = {"a.c"};
-            request.env = {e2e_set("VELK_STANDIN_SLEEP", p.tool + "=" + std::to_string(SLEEP_MS)),
-                           e2e_set("VELK_STANDIN_LINGER", p.tool + "=" + std::to_string(LINGER_MS))};
-            request.interrupt_after = p.tool;
-            request.stop_signal = stop.number;
-            e2e_result r = e2e_run(box, request);
+            e2e_result r = e2e_run(box, stop_request({"a.c"}, p.tool, stop, {}));
 
-            EXPECT_TRUE(r.interrupted);
-            if (stop.ends_by_signal) {
-                EXPECT_EQ(r.signal, stop.number);
-            } else {
-                EXPECT_EQ(r.signal, 0);
-                EXPECT_EQ(r.exit_code, 3);
-            }
-            EXPECT_EQ(r.err, "");
+            expect_stopped_by(r, stop);
             EXPECT_EQ(e2e_tool_sequence(r), p.sequence);
             // The tool noted the signal before it ended, and the control
             // program ended after that: it waited. What the tool is given
@@ -82,23 +95,10 @@ TEST_F(StopSignals, stop_the_build_when_the_tool_finishes_its_work_instead) {
             SCOPED_TRACE(stop.name + " with " + jobs);
             ASSERT_TRUE(fresh_sandbox(&box, "finish"));
             e2e_write_file(box, "a.c", "int a;\n");
-            e2e_request request;
-            request.args = {jobs, "a.c"};
-            request.env = {e2e_set("VELK_STANDIN_SLEEP", "balk=" + std::to_string(SLEEP_MS)),
-                           e2e_set("VELK_STANDIN_LINGER", "balk=" + std::to_string(LINGER_MS)),
-                           e2e_set("VELK_STANDIN_FINISH", "balk")};
-            request.interrupt_after = "balk";
-            request.stop_signal = stop.number;
-            e2e_result r = e2e_run(box, request);
+            e2e_result r = e2e_run(box, stop_request({jobs, "a.c"}, "balk", stop,
+                                                     {e2e_set("VELK_STANDIN_FINISH", "balk")}));
 
-            EXPECT_TRUE(r.interrupted);
-            if (stop.ends_by_signal) {
-                EXPECT_EQ(r.signal, stop.number);
-            } else {
-                EXPECT_EQ(r.signal, 0);
-                EXPECT_EQ(r.exit_code, 3);
-            }
-            EXPECT_EQ(r.err, "");
+            expect_stopped_by(r, stop);
             EXPECT_EQ(e2e_tool_sequence(r), words{"balk"});
             EXPECT_EQ(e2e_list_files(box.work_dir), (words{"a.c", "balk.stopped"}));
             EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
