@@ -1,5 +1,6 @@
 // Path and directory utilities on names in the Windows form: drive and server
-// prefixes, backslash or slash. The names they form are written with the
+// prefixes, backslash or slash; directory listing, removal and temporary
+// names. The names they form are written with the
 // platform's directory separator (plat_dir_separator: a backslash on Windows,
 // a slash on POSIX). Returned texts described as new come from the general
 // heap (malloc) and belong to the caller (free). Nothing here prints.
@@ -31,6 +32,12 @@ char* full_path(const char* name);
 // with a name); with one, a new text: that directory joined with it. Null
 // when memory fails.
 char* program_dir(const char* name, const char* fallback, const char* relative);
+
+// Returns the run's state of full_path and program_dir to its start: the
+// current directory taken at the first full_path and the directory program_dir
+// keeps are forgotten (program_dir's kept text is the empty one again). The
+// names temp_name has given are kept: they stay unique for the whole process.
+void path_reset();
 
 // A new name, directory (null: the current directory) + the platform's
 // separator unless the directory is empty or ends in one of "\\/:" + prefix
@@ -92,3 +99,28 @@ void path_to_separator(char* text);
 // Whether a file name appended to the first length characters of dir needs a
 // separator before it: dir is not empty and ends in none of "\\/:".
 bool path_needs_separator(const char* dir, std::size_t length);
+
+// ---- directory listing: one directory at a time, entry by entry, as full paths
+
+// Option flag of dir_walker_new: return the entries "." and ".." as well.
+constexpr int DIR_WALKER_DOT_ENTRIES = 8;
+// Size of the path buffer: a directory path and entry name together must
+// stay below it.
+constexpr int DIR_WALKER_PATH_SIZE = 1024;
+
+struct dir_walker;
+
+// A new walker with the option flags; null when memory fails.
+dir_walker* dir_walker_new(int options);
+// Starts listing the directory (ending a listing still open). 0 when it
+// started; -1 when the path is empty or too long, or (unless it is ".") no
+// directory of that name exists, or the listing cannot start.
+int dir_walker_open(dir_walker* walker, const char* directory);
+// The next entry as directory path, separator (the platform's, unless the
+// path ends in a backslash, a colon or that separator) and entry name, in the
+// walker's buffer (valid until the next call); null at the end.
+const char* dir_walker_next(dir_walker* walker);
+// Ends the listing.
+void dir_walker_close(dir_walker* walker);
+// Releases the walker, ending its listing first.
+void dir_walker_free(dir_walker* walker);

@@ -1,7 +1,7 @@
 // The program entry: the version for the banner, the M16C target
 // description, then the engine.
 #include "engine/engine.h"
-#include "startup/banner.h"
+#include "startup/startup.h"
 #include "target/m16c.h"
 
 int main(int argc, char** argv) {

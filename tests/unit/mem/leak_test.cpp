@@ -4,13 +4,9 @@
 
 #include "mem_fixture.h"
 
-std::vector<uint32_t> leak_hits;
-
-// Takes the place of the library's empty hook: a definition in the program
-// keeps the linker from taking the library's.
-void mmi_leak_hit(uint32_t serial) { leak_hits.push_back(serial); }
-
 namespace {
+
+std::vector<uint32_t> leak_hits;
 
 constexpr const char* TOO_LATE = "*** Call mmi_leak() before mmi_pool() or mmi_init() ***\n";
 
@@ -34,6 +30,16 @@ std::string as_text_file(const std::string& bytes) {
 
 class LeakTest : public MemTest {
 protected:
+    void SetUp() override {
+        MemTest::SetUp();
+        watch_leak_hits();
+    }
+    // Records the serial numbers mmi_leak_hit reports, from none; again
+    // after each mmi_reset_state, which forgets the observer.
+    static void watch_leak_hits() {
+        leak_hits.clear();
+        mmi_state.leak_hit_observer = [](uint32_t serial) { leak_hits.push_back(serial); };
+    }
     static std::string temp_path(const char* name) { return ::testing::TempDir() + "velk_mem_" + name; }
     static std::string file_bytes(const std::string& path) {
         FILE* in = std::fopen(path.c_str(), "rb");
@@ -176,7 +182,7 @@ TEST_F(LeakTest, NextRunReportsTheSerialNumbersThatLeaked) {
     for (void* p : {leaked[1], leaked[3]}) mmi_free(p, 8);
 
     mmi_reset_state();
-    leak_hits.clear();
+    watch_leak_hits();
     mmi_leak_read(path.c_str());
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     std::vector<void*> blocks;
@@ -186,7 +192,7 @@ TEST_F(LeakTest, NextRunReportsTheSerialNumbersThatLeaked) {
 
     // With a marked class, only that class reports.
     mmi_reset_state();
-    leak_hits.clear();
+    watch_leak_hits();
     mmi_leak_read(path.c_str());
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     mmi_trace(80, 1);

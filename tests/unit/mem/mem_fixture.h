@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/mmi_state.h"
+#include "support/mmi.h"
 
 // Byte figures of the tests follow the word the host uses (4 on 32-bit).
 constexpr int32_t W = PMM_WORD_BYTES;

@@ -1,4 +1,4 @@
-#include "support/dir_walker.h"
+#include "support/path.h"
 
 #include <gtest/gtest.h>
 

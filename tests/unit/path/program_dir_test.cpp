@@ -34,6 +34,13 @@ TEST(ProgramDir, KeepsItsResultForCallsWithoutAName) {
               formed_name("D:\\velk\\lib\\"));
 }
 
+TEST(ProgramDir, ResetGivesTheEmptyTextAgain) {
+    program_dir("bin/velk", nullptr, nullptr);
+    path_reset();
+    EXPECT_EQ(std::string(program_dir(nullptr, nullptr, nullptr)), "");
+    EXPECT_EQ(take_text(program_dir(nullptr, nullptr, "lib")), "lib");
+}
+
 // A search in a scratch directory made current, with a PATH of two
 // directories of which only the second holds the programs.
 class ProgramSearch : public testing::Test {

@@ -1,6 +1,6 @@
 // The banner's title and layout. The title is fixed once built, so each case
 // runs in a child process forked from a parent that never builds it.
-#include "startup/banner.h"
+#include "startup/startup.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/dstring.h"
-#include "support/mmi_state.h"
+#include "support/mmi.h"
 #include "support/strlist.h"
 
 namespace {

@@ -1,0 +1,208 @@
+// The M16C target's hooks and their registration: tool, target and library
+// names, the argument hooks (fixed phase words, the memory model, the target's
+// own options), command lines and command files, and the filter that keeps the
+// target's "-f" options away from the command-file reader.
+#include <cstring>
+
+#include "engine/classify.h"
+#include "engine/engine.h"
+#include "engine/messages.h"
+#include "startup/argfile.h"
+#include "target/m16c.h"
+
+// ---- registration ------------------------------------------------------------------
+
+void m16c_register() {
+    set_cc_option_tables(m16c_option_table, nullptr);
+    set_cc_usage_func(m16c_usage);
+    set_cc_progname_func(m16c_progname);
+    set_cc_target_name_func(m16c_target_name);
+    set_cc_lib_name_func(m16c_lib_name);
+    set_cc_cmdline_func(m16c_cmdline);
+    set_cc_option_func(m16c_option);
+    set_cc_control_func(m16c_control);
+    set_cc_args_start_func(m16c_args_start);
+    set_cc_args_done_func(m16c_args_done);
+    set_cc_cmdfile_opt_func(m16c_cmdfile_opt);
+    set_cc_cmdfile_write_func(m16c_cmdfile_write);
+    argfile_set_filter(m16c_argfile_filter);
+    eng.ext_dump = ".pr";
+    eng.ext_lc_out = ".abs";
+    // A locator map file is made unless -nomap is given.
+    eng.make_map = 1;
+}
+
+// ---- tool program names, target name and standard library names ---------------------
+
+int m16c_fptrap = 0;
+
+namespace {
+
+const char* const prognames[TOOL_TYPE_COUNT] = {
+    nullptr,  // 0: no tool type
+    "tursk",  // 1: assembler
+    "balk",   // 2: C compiler
+    "fenk",   // 3: C++ front end
+    "velk",   // 4: the control program
+    "wirk",   // 5: locator
+    "jorsk",  // 6: linker
+    nullptr,  // 7
+    "gamsk",  // 8: C++ muncher
+    "hovsk",  // 9: C++ pre-linker
+    "sarsk",  // 10: dump tool
+    "velk",   // 11: the control program
+};
+
+// Library kinds 1 to 5: base name, then the memory model, then the suffix
+// while its setting is on.
+struct library_kind {
+    const char* base;
+    const char* suffix;
+    const int* suffix_wanted;
+};
+
+const library_kind library_kinds[] = {
+    {"cp", "x", &eng.cxx_exceptions},
+    {"c", "s", &eng.lib_variant_s},
+    {"fp", "t", &m16c_fptrap},
+    {"rt", nullptr, nullptr},
+    {"m", "s", &eng.lib_variant_s},
+};
+
+constexpr int LIBRARY_KIND_COUNT = sizeof library_kinds / sizeof library_kinds[0];
+
+// The linker and the pre-linker take "-l" words; other tools a file name.
+bool takes_l_option(int tool_type) { return tool_type == TOOL_LINK || tool_type == TOOL_PRELINK; }
+
+}  // namespace
+
+dstring* m16c_progname(int tool_type) {
+    if (tool_type < 0 || tool_type >= TOOL_TYPE_COUNT || prognames[tool_type] == nullptr) return nullptr;
+    return dstring_new(prognames[tool_type]);
+}
+
+dstring* m16c_target_name() { return dstring_new("m16c"); }
+
+dstring* m16c_lib_name(int tool_type, int kind) {
+    if (kind < 1 || kind > LIBRARY_KIND_COUNT) return nullptr;
+    const library_kind& library = library_kinds[kind - 1];
+    dstring* name = dstring_alloc(10);
+    if (takes_l_option(tool_type)) dstring_add(name, "-l");
+    dstring_add(name, library.base);
+    dstring_add_ds(name, eng.memory_model);
+    if (library.suffix != nullptr && *library.suffix_wanted) dstring_add(name, library.suffix);
+    if (!takes_l_option(tool_type)) dstring_add(name, ".lib");
+    return name;
+}
+
+// ---- argument hooks --------------------------------------------------------------------
+
+void m16c_args_start() {
+    // Added before the first argument is read, so they come before every
+    // user option.
+    add_file(eng.asm_opts, "-e");
+    add_file(eng.c_opts, "-e");
+    add_file(eng.ic_opts, "-e");
+    add_file(eng.lc_opts, "-e");
+    add_file(eng.link_opts, "-e");
+    add_file(eng.prelink_opts, "-S");
+    add_file(eng.dump_opts, "-e1");
+}
+
+void m16c_args_done() {
+    if (eng.memory_model == nullptr) {
+        eng.memory_model = dstring_new("s");
+    } else {
+        const char* model = dstring_text(eng.memory_model);
+        if (std::strcmp(model, "s") != 0 && std::strcmp(model, "l") != 0) {
+            msg_error(MSG_INVALID_MODEL, model);
+        }
+    }
+    // Every derived output name follows the -o name.
+    if (eng.output_file != nullptr) {
+        dstring_free(eng.base_file);
+        eng.base_file = dstring_copy(eng.output_file);
+    }
+}
+
+int m16c_option(const option_entry* entry, const char* value) {
+    if (std::strcmp(entry->name, "-C") == 0) {
+        // The table routes -C<cpu> to the assembler and the front end; the C
+        // compiler of user C sources gets it here.
+        dstring* option = dstring_new("-C");
+        dstring_add(option, value);
+        strlist_add(eng.c_opts, option);
+    } else if (std::strcmp(entry->name, "-fptrap") == 0) {
+        m16c_fptrap = 1;
+    }
+    return 0;
+}
+
+int m16c_control(const char*) { return 1; }
+
+// ---- command lines, command files and the command-file filter --------------------------
+
+namespace {
+
+// The one tool type that is given its words directly, without a command file.
+constexpr int TOOL_WITHOUT_CMDFILE = 12;
+
+// The locator, the linker and the dump tool take "-o" joined to the name.
+bool output_joined(int tool_type) {
+    return tool_type == TOOL_LC || tool_type == TOOL_LINK || tool_type == TOOL_DUMP;
+}
+
+bool warnings_suppressed(int tool_type) {
+    return (tool_type == TOOL_ASM || tool_type == TOOL_CC) && cxx_mode() && !eng.cxx_warnings;
+}
+
+}  // namespace
+
+void m16c_cmdline(strlist* command, int tool_type, const char* program, const strlist* options,
+                  dstring* input, dstring* output, dstring*) {
+    strlist_add(command, dstring_new(program));
+    for (uint32_t i = 0; i < strlist_count(options); ++i) {
+        strlist_add(command, dstring_copy(static_cast<const dstring*>(strlist_get(options, i))));
+    }
+    if (warnings_suppressed(tool_type)) strlist_add(command, dstring_new("-w"));
+    if (output != nullptr) {
+        if (output_joined(tool_type)) {
+            dstring* word = dstring_new("-o");
+            dstring_add_ds(word, output);
+            strlist_add(command, word);
+        } else {
+            strlist_add(command, dstring_new("-o"));
+            strlist_add(command, dstring_copy(output));
+        }
+    }
+    if (input != nullptr) strlist_add(command, dstring_copy(input));
+}
+
+int m16c_cmdfile_opt(int tool_type, dstring* cmdfile, dstring** option, dstring** argument) {
+    if (tool_type == TOOL_WITHOUT_CMDFILE) return 0;
+    *option = dstring_new("-f");
+    *argument = dstring_copy(cmdfile);
+    return 1;
+}
+
+int m16c_cmdfile_write(int tool_type, FILE* stream, const char* argument) {
+    if (std::strchr(argument, ' ') != nullptr) {
+        std::fprintf(stream, "\"%s\"", argument);
+    } else {
+        std::fputs(argument, stream);
+    }
+    // The C compiler reads one argument per line.
+    std::fputs(tool_type == TOOL_CC ? "\n" : " ", stream);
+    return 1;
+}
+
+int m16c_argfile_filter(char** element, char**) {
+    const char* text = *element;
+    if (text == nullptr) return 0;
+    if (std::strncmp(text, "-fptrap", 7) == 0) return 1;
+    static const char* const format_options[] = {"-f0", "-f1", "-f3", "-f2"};
+    for (const char* format : format_options) {
+        if (std::strcmp(text, format) == 0) return 1;
+    }
+    return 0;
+}
