@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/names.h"
-#include "engine/pipeline_internal.h"
+#include "engine/pipeline_chain.h"
 #include "engine/tool.h"
 #include "support/textfile.h"
 

@@ -9,7 +9,7 @@
 #include "engine/message_report.h"
 #include "engine/messages.h"
 #include "engine/names.h"
-#include "engine/pipeline_internal.h"
+#include "engine/pipeline_schedule.h"
 #include "engine/shared_files.h"
 #include "engine/trace.h"
 #include "platform/platform.h"

@@ -1,12 +1,39 @@
-// Derived names, directory joins and trimmed environment values.
+// File names: derived, temporary and anchored names, the exclusive creation
+// of the engine's own files, and the registry of files deleted at exit.
+//
+// A temporary name is taken by creating its file, exclusively, the moment the
+// name is made (temp_create). Builds started together in one directory
+// (make -j) take the same clock stamp and so make the same names; the
+// exclusive creation gives each name to one of them only, and the others go
+// on to the generator's next name. The tool that writes the file then
+// overwrites it. The engine's own files under such names (command files,
+// the header copy) are created the same way, so that a file or link planted
+// under a predictable name is never followed or overwritten.
 #include "engine/names.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <forward_list>
 #include <string>
 #include <string_view>
 
+#include "engine/engine.h"
+#include "engine/messages.h"
 #include "platform/platform.h"
+#include "support/path.h"
+
+// ---- names as text and in lists ------------------------------------------------
+
+void list_add_word(strlist* list, const char* word) {
+    strlist_add(list, dstring_new(word));
+}
+
+void list_add_copies(strlist* list, const strlist* names) {
+    for (uint32_t i = 0; i < strlist_count(names); ++i) {
+        strlist_add(list, dstring_copy(static_cast<const dstring*>(strlist_get(names, i))));
+    }
+}
 
 namespace {
 
@@ -36,6 +63,8 @@ const char* env_value(const char* variable) {
     return env_texts.front().c_str();
 }
 
+// ---- derived names -------------------------------------------------------------
+
 dstring* derive_name(const char* name, const char* extension, int drop_directory) {
     const char* rest = name;
     if (drop_directory) {
@@ -57,4 +86,218 @@ dstring* join_dir(const char* directory, const char* name) {
     dstring_add_char(joined, plat_dir_separator());
     dstring_add(joined, name);
     return joined;
+}
+
+dstring* name_from_path(char* path) {
+    if (path == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+    dstring* name = dstring_new(path);
+    std::free(path);
+    return name;
+}
+
+// ---- the working directory of the step under way -------------------------------
+
+namespace {
+
+// Null while the compile steps work where the run started.
+const dstring* selected = nullptr;
+
+}  // namespace
+
+void workdir_select(const dstring* directory) { selected = directory; }
+
+const dstring* workdir_selected() { return selected; }
+
+char* workdir_reach(const char* name) {
+    if (selected == nullptr) return nullptr;
+    char* joined = path_join(name_text(selected), name);
+    if (joined == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+    return joined;
+}
+
+dstring* start_relative_name(const char* name) {
+    if (selected == nullptr) return dstring_new(name);
+    // full_path resolves against the directory the run started in, which
+    // the run never leaves.
+    return name_from_path(full_path(name));
+}
+
+dstring* anchored_name(const dstring* name) {
+    const char* text = name_text(name);
+    // full_path resolves against the directory the run started in.
+    char* absolute = selected != nullptr ? path_join(name_text(selected), text) : full_path(text);
+    // A current directory too deep to be determined leaves the name as it
+    // is: an absolute one needs no directory, and a relative one holds for
+    // the directory the run started in, which the run never leaves (the
+    // instantiation directory's absolute name needs the current directory
+    // too).
+    if (absolute == nullptr && selected == nullptr) absolute = path_join("", text);
+    return name_from_path(absolute);
+}
+
+// ---- the file system -----------------------------------------------------------
+
+void current_dir_failed() {
+    // The names fail for want of memory or of the current directory, which
+    // a deep enough directory does not fit; a query into a buffer of the
+    // largest size the names use tells which, without asking for memory.
+    char directory[2048];
+    if (plat_current_dir(directory, sizeof directory) != 0) msg_error(MSG_NO_CURRENT_DIR);
+    msg_fatal(MSG_OUT_OF_MEMORY);
+}
+
+dstring* absolute_name(const char* name) {
+    char* absolute = full_path(name);
+    if (absolute == nullptr) current_dir_failed();
+    return name_from_path(absolute);
+}
+
+char* current_dir() {
+    char* directory = full_path("");
+    if (directory == nullptr) return nullptr;
+    size_t length = std::strlen(directory);
+    // "/" alone is the root directory itself, not a separator to take off.
+    if (length > 1 && directory[length - 1] == plat_dir_separator()) directory[length - 1] = '\0';
+    return directory;
+}
+
+int is_file(const char* name) { return plat_file_status(name) == PLAT_REGULAR ? 1 : 0; }
+
+int is_dir(const char* name) { return plat_file_status(name) == PLAT_DIRECTORY ? 1 : 0; }
+
+int make_dir(const char* name) { return plat_make_dir(name) == 0 ? 0 : 1; }
+
+int has_ti_file(const char* name) {
+    dstring* ti_name = derive_name(name, eng.ext_ti, 1);
+    int found = is_file(name_text(ti_name));
+    dstring_free(ti_name);
+    return found;
+}
+
+// ---- temporary and work files --------------------------------------------------
+
+namespace {
+
+const char* const TEMP_PREFIX = "cc";
+
+const char* suffix_of(const char* extension) { return extension != nullptr ? extension : ".tmp"; }
+
+// TMPDIR, or null for the current directory. A relative TMPDIR holds for
+// the directory the run started in, also while the instantiations are
+// compiled elsewhere.
+dstring* temp_directory() {
+    const char* directory = env_value("TMPDIR");
+    return directory != nullptr ? start_relative_name(directory) : nullptr;
+}
+
+const char* text_or_null(const dstring* text) { return text != nullptr ? name_text(text) : nullptr; }
+
+// The generator's name as a dstring; out of memory when it made none. The
+// file exists from now on, so it is known to the clean-up before anything
+// else takes memory.
+dstring* own_name(char* name) {
+    if (name == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+    if (!eng.dry_run) temp_not_registered(name);
+    dstring* owned = dstring_new(name);
+    std::free(name);
+    return owned;
+}
+
+}  // namespace
+
+dstring* temp_file(const char* extension) {
+    dstring* directory = temp_directory();
+    char* name = nullptr;
+    if (eng.dry_run) {
+        // A dry run creates nothing.
+        name = temp_name(text_or_null(directory), TEMP_PREFIX, suffix_of(extension));
+    } else {
+        // A name that cannot be created for another reason than being taken
+        // (TMPDIR missing or read-only) is handed out all the same: the
+        // command file or the tool that writes the file reports the failure,
+        // naming it. Relative names are created where the tools of the step
+        // under way are started.
+        temp_create_in(text_or_null(selected), text_or_null(directory), TEMP_PREFIX,
+                       suffix_of(extension), nullptr, &name);
+    }
+    dstring_free(directory);
+    return own_name(name);
+}
+
+dstring* temp_stream(const char* extension, FILE** stream) {
+    dstring* directory = temp_directory();
+    char* name = nullptr;
+    temp_create_result result = temp_create_in(text_or_null(selected), text_or_null(directory),
+                                               TEMP_PREFIX, suffix_of(extension), stream, &name);
+    dstring_free(directory);
+    dstring* taken = own_name(name);
+    if (result == TEMP_FAILED) msg_error(MSG_CANNOT_WRITE, name_text(taken));
+    return taken;
+}
+
+dstring* work_file(const dstring* source, const char* extension) {
+    if (!eng.keep_temps) return temp_file(extension);
+    return derive_name(name_text(source), extension, 1);
+}
+
+FILE* open_new_file(const dstring* name) {
+    const char* text = name_text(name);
+    char* reached = workdir_reach(text);
+    int taken = 0;
+    FILE* stream = plat_create_stream(reached != nullptr ? reached : text, &taken);
+    std::free(reached);
+    if (stream != nullptr || taken) return stream;
+    msg_error(MSG_CANNOT_WRITE, text);
+}
+
+// ---- the registry of files deleted at exit -------------------------------------
+
+void temp_not_registered(const char* name) {
+    std::snprintf(eng.unregistered_temp, sizeof eng.unregistered_temp, "%s", name);
+}
+
+void temp_registered() {
+    eng.unregistered_temp[0] = '\0';
+}
+
+// Anchored, so that the clean-up finds the file whatever the working
+// directory of the step that made the name (an instantiation's is the
+// instantiation directory).
+void register_temp(const dstring* name) {
+    strlist_add(eng.temp_files, anchored_name(name));
+    temp_registered();
+}
+
+namespace {
+
+// Takes the name off temp_files, deleting the file when asked; a name no
+// longer registered is left alone.
+void unregister_temp(const dstring* name, bool delete_it) {
+    dstring* anchored = anchored_name(name);
+    for (uint32_t i = strlist_count(eng.temp_files); i-- > 0;) {
+        auto entry = static_cast<dstring*>(strlist_get(eng.temp_files, i));
+        if (std::strcmp(dstring_text(entry), dstring_text(anchored)) == 0) {
+            // Only a name still registered is ours to delete: once released,
+            // another build may have taken it.
+            if (delete_it) remove_file(dstring_text(anchored));
+            strlist_remove(eng.temp_files, i);
+            dstring_free(entry);
+            break;
+        }
+    }
+    dstring_free(anchored);
+}
+
+}  // namespace
+
+void release_temp(const dstring* name) { unregister_temp(name, true); }
+
+void forget_temp(const dstring* name) { unregister_temp(name, false); }
+
+void delete_files(strlist* names) {
+    if (names == nullptr) return;
+    for (uint32_t i = 0; i < strlist_count(names); ++i) {
+        remove_file(dstring_text(static_cast<dstring*>(strlist_get(names, i))));
+    }
+    strlist_destroy(names, strlist_release_dstring);
 }

@@ -1,5 +1,16 @@
-// Derived and temporary file names, the temporary-file registry, and the
-// small file-system queries the engine uses.
+// File names: derived and temporary names, the working directory of the
+// step under way and the anchoring of names made in it, the exclusive
+// creation of the engine's own files, the registry of files deleted at exit,
+// and the small file-system queries the engine uses.
+//
+// The instantiations of a C++ source are compiled inside the instantiation
+// directory, so names made there are relative to it, while names made
+// elsewhere are relative to the directory the run started in. The control
+// program itself never changes its directory (compile chains run side by
+// side, each in its own): a step's directory is selected here, the tools
+// are started in it, and the files the engine makes or deletes there are
+// reached through names joined to it. The lists of files to delete
+// therefore hold each name in a form that does not depend on any directory.
 #pragma once
 
 #include <cstdio>
@@ -7,32 +18,55 @@
 #include "support/dstring.h"
 #include "support/strlist.h"
 
+// ---- names as text and in lists ------------------------------------------------
+
+// The text of a name the caller only reads.
+inline const char* name_text(const dstring* name) {
+    return dstring_text(const_cast<dstring*>(name));
+}
+// Appends a new dstring holding the word.
+void list_add_word(strlist* list, const char* word);
+// Appends a copy of every name of the source list, in order.
+void list_add_copies(strlist* list, const strlist* names);
+
 // The variable's value with leading and trailing blanks and tabs removed;
 // null when unset or empty after trimming. The text is the engine's; it stays
 // valid for the run.
 const char* env_value(const char* variable);
-// A new name in the temporary directory (TMPDIR, else the current one) with
-// the prefix "cc" and the extension (".tmp" when null). The name is taken by
-// creating an empty file of that name exclusively (not under a dry run);
-// whoever asked for it registers it for deletion at once.
-dstring* temp_file(const char* extension);
-// Notes the file just created under a temporary name as not yet registered
-// for deletion (engine_state::unregistered_temp), and that it is registered.
-void temp_not_registered(const char* name);
-void temp_registered();
-// A temporary name as temp_file makes it, with its file created exclusively
-// and open for writing through *stream, so that the file is never opened by
-// name. A file that cannot be created is reported ("cannot open file for
-// writing") and ends the run.
-dstring* temp_stream(const char* extension, FILE** stream);
-// Under keep_temps the name derived from the source in the current
-// directory, otherwise a temporary name.
-dstring* work_file(const dstring* source, const char* extension);
+
+// ---- derived names -------------------------------------------------------------
+
 // The name with its extension (from the last dot) replaced; with
 // drop_directory everything up to the last backslash, slash or colon goes.
 dstring* derive_name(const char* name, const char* extension, int drop_directory);
 // The directory, the platform's separator and the name, nothing normalised.
 dstring* join_dir(const char* directory, const char* name);
+// The malloc'ed result of a path function (path_join, full_path,
+// program_dir) as a new name; the text is freed. Null means the function
+// ran out of memory, which ends the run.
+dstring* name_from_path(char* path);
+
+// ---- the working directory of the step under way -------------------------------
+
+// The directory the names of the step under way are relative to, which
+// must be absolute; null: the directory the run started in.
+void workdir_select(const dstring* directory);
+const dstring* workdir_selected();
+// The name by which the engine reaches the file: a relative name joined to
+// the selected directory (a new text, to free), or null when the name is
+// to be used as it stands.
+char* workdir_reach(const char* name);
+// The name, given relative to the directory the run started in (TMPDIR,
+// VELKBIN), in a form that reaches the same file from the working directory
+// of the step under way: made absolute while a step works elsewhere, else as
+// it is. A new dstring.
+dstring* start_relative_name(const char* name);
+// A new name for deleting the file later: an absolute name as it is, a
+// relative one joined to the working directory it was made in.
+dstring* anchored_name(const dstring* name);
+
+// ---- the file system -----------------------------------------------------------
+
 dstring* absolute_name(const char* name);
 // Ends the run when an absolute name or the current directory could not be
 // made: "out of memory", or the current directory's own error when it
@@ -45,6 +79,35 @@ int is_file(const char* name);
 int is_dir(const char* name);
 int make_dir(const char* name);
 int has_ti_file(const char* name);
+
+// ---- temporary and work files --------------------------------------------------
+
+// A new name in the temporary directory (TMPDIR, else the current one) with
+// the prefix "cc" and the extension (".tmp" when null). The name is taken by
+// creating an empty file of that name exclusively (not under a dry run);
+// whoever asked for it registers it for deletion at once.
+dstring* temp_file(const char* extension);
+// A temporary name as temp_file makes it, with its file created exclusively
+// and open for writing through *stream, so that the file is never opened by
+// name. A file that cannot be created is reported ("cannot open file for
+// writing") and ends the run.
+dstring* temp_stream(const char* extension, FILE** stream);
+// Under keep_temps the name derived from the source in the current
+// directory, otherwise a temporary name.
+dstring* work_file(const dstring* source, const char* extension);
+// Creates the named file afresh and opens it for writing; a relative name
+// lies in the working directory of the step under way. A name taken by
+// anything by now, a link included, is never opened: the result is null and
+// the caller takes the next temporary name. Any other failure is reported
+// as "cannot open file for writing" and ends the run.
+FILE* open_new_file(const dstring* name);
+
+// ---- the registry of files deleted at exit -------------------------------------
+
+// Notes the file just created under a temporary name as not yet registered
+// for deletion (engine_state::unregistered_temp), and that it is registered.
+void temp_not_registered(const char* name);
+void temp_registered();
 // Appends the name to temp_files, made absolute against the working
 // directory of the moment.
 void register_temp(const dstring* name);

@@ -11,9 +11,10 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/link.h"
 #include "engine/messages.h"
 #include "engine/names.h"
-#include "engine/pipeline_internal.h"
+#include "engine/pipeline_chain.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,12 +1,21 @@
 // run_phases: which tools run, for which files, in which order.
+//
+// The sources compile group by group (C++, intermediate C, C, assembly) as
+// compile chains that run side by side; the objects then go through the
+// pre-linker of a C++ build, the link and the locator. Under -E the sources
+// are only preprocessed.
 #include "engine/pipeline.h"
 
 #include "engine/dependencies.h"
 #include "engine/engine.h"
 #include "engine/instantiation.h"
+#include "engine/link.h"
 #include "engine/messages.h"
+#include "engine/names.h"
 #include "engine/output_guard.h"
-#include "engine/pipeline_internal.h"
+#include "engine/pipeline_chain.h"
+#include "engine/pipeline_schedule.h"
+#include "engine/tool.h"
 
 namespace {
 
@@ -32,6 +41,43 @@ int does_cxx_work() {
            eng.ti_count != 0 || eng.force_cxx || eng.force_prelink || eng.force_munch;
 }
 
+// ---- the compile chains --------------------------------------------------------
+
+// The groups of sources in the order they compile, each with the tool it
+// enters through and its options.
+struct source_group {
+    strlist* engine_state::*sources;
+    int tool_type;
+    strlist* engine_state::*options;
+};
+
+const source_group source_groups[] = {
+    {&engine_state::cxx_files, TOOL_CXX, &engine_state::cxx_opts},
+    {&engine_state::ic_files, TOOL_CC, &engine_state::ic_opts},
+    {&engine_state::c_files, TOOL_CC, &engine_state::c_opts},
+    {&engine_state::asm_files, TOOL_ASM, &engine_state::asm_opts},
+};
+
+// How many of the groups compile: a run that stops after the front end
+// (stop_at_ic) compiles the C++ sources only, one that stops after the C
+// compiler (stop_at_src) leaves the assembly sources out.
+int groups_compiled() {
+    if (eng.stop_at_ic) return 1;
+    if (eng.stop_at_src) return 3;
+    return 4;
+}
+
+// Every source, group by group, as far as the stop options allow; the
+// chains of all groups run side by side. aux is the map file of the -al
+// pass, else null.
+int compile_groups(dstring* aux) {
+    for (int i = 0; i < groups_compiled(); ++i) {
+        const source_group& g = source_groups[i];
+        compile_group(eng.*g.sources, g.tool_type, eng.*g.options, aux, 1);
+    }
+    return chain_batch_run();
+}
+
 // The user's sources of one group, one after another, when a dependency
 // file is asked for: every source that compiled adds its rule, in the
 // order of the sources.
@@ -46,25 +92,83 @@ int compile_user_group(const strlist* sources, int tool_type, const strlist* opt
     return sum;
 }
 
-// Every source, group by group, as far as the stop options allow; the
-// chains of all groups run side by side.
 int compile_sources() {
-    if (eng.dependency_file != nullptr) {
-        int sum = compile_user_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts);
-        if (eng.stop_at_ic) return sum;
-        sum += compile_user_group(eng.ic_files, TOOL_CC, eng.ic_opts);
-        sum += compile_user_group(eng.c_files, TOOL_CC, eng.c_opts);
-        if (eng.stop_at_src) return sum;
-        sum += compile_user_group(eng.asm_files, TOOL_ASM, eng.asm_opts);
-        return sum;
+    if (eng.dependency_file == nullptr) return compile_groups(nullptr);
+    int sum = 0;
+    for (int i = 0; i < groups_compiled(); ++i) {
+        const source_group& g = source_groups[i];
+        sum += compile_user_group(eng.*g.sources, g.tool_type, eng.*g.options);
     }
-    compile_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts, nullptr, 1);
-    if (!eng.stop_at_ic) {
-        compile_group(eng.ic_files, TOOL_CC, eng.ic_opts, nullptr, 1);
-        compile_group(eng.c_files, TOOL_CC, eng.c_opts, nullptr, 1);
-        if (!eng.stop_at_src) compile_group(eng.asm_files, TOOL_ASM, eng.asm_opts, nullptr, 1);
+    return sum;
+}
+
+// ---- -E: preprocessing only ----------------------------------------------------
+
+// C++ and C sources are only preprocessed, each into a file beside the
+// current directory's other products.
+int preprocess_group(const strlist* sources, int tool_type, const strlist* options) {
+    int sum = 0;
+    for (uint32_t i = 0; i < strlist_count(sources); ++i) {
+        auto source = static_cast<dstring*>(strlist_get(sources, i));
+        dstring* output = derive_name(name_text(source), eng.ext_pp_out, 1);
+        sum += run_tool(tool_type, options, source, output, nullptr, 1);
+        dstring_free(output);
     }
-    return chain_batch_run();
+    return sum;
+}
+
+int preprocess_phase() {
+    bool make_deps = (eng.preprocess_mode & PP_MAKE_DEPS) != 0;
+    list_add_word(eng.cxx_opts, make_deps ? "-M" : "-E");
+    int sum = preprocess_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts);
+
+    dstring* word = dstring_new("-E");
+    if (make_deps) dstring_add_char(word, 'm');
+    if ((eng.preprocess_mode & PP_LINES) != 0) dstring_add_char(word, 'l');
+    strlist_add(eng.c_opts, word);
+    sum += preprocess_group(eng.c_files, TOOL_CC, eng.c_opts);
+    return sum;
+}
+
+// ---- after the link ------------------------------------------------------------
+
+const char* const format_words[] = {"-f0", "-f1", "-f2", "-f3"};
+
+// The file output names derive from: the -o name, else base_file.
+const dstring* naming_file() {
+    return eng.output_file != nullptr ? eng.output_file : eng.base_file;
+}
+
+int locate_phase() {
+    if (strlist_count(eng.out_files) == 0) return 0;
+
+    strlist* args = strlist_new(10);
+    list_add_copies(args, eng.lc_opts);
+    if (eng.lc_format >= LC_TIOF && eng.lc_format <= LC_IHEX) {
+        list_add_word(args, format_words[eng.lc_format]);
+    }
+    if (eng.make_map || eng.abs_list) list_add_word(args, "-M");
+    if (eng.dsc_count == 0 && hooks.cc_lc_default_func != nullptr) hooks.cc_lc_default_func(args);
+    list_add_copies(args, eng.out_files);
+
+    dstring* output = eng.output_file != nullptr
+                          ? dstring_copy(eng.output_file)
+                          : derive_name(name_text(eng.base_file), eng.ext_lc_out, 1);
+    strlist_add(eng.abs_files, dstring_copy(output));
+    int status = run_tool(TOOL_LC, args, nullptr, output, nullptr, 0);
+    dstring_free(output);
+    strlist_destroy(args, strlist_release_dstring);
+    return status;
+}
+
+// -al: every source compiles a second time, given the locator's map (no
+// stop option holds by now: every group compiles).
+int abs_list_pass() {
+    // The locator wrote this map because it was given -M.
+    dstring* map = derive_name(name_text(naming_file()), eng.ext_map, 1);
+    int sum = compile_groups(map);
+    dstring_free(map);
+    return sum;
 }
 
 bool prelinker_wanted() {

@@ -1,14 +1,8 @@
-// The phase pipeline: compile chains, pre-linker, link, locator.
+// The phase pipeline: which tools run, for which files, in which order --
+// the compile chains of the sources (or the -E variant), the pre-linker,
+// the link, the locator and the second pass that -al asks for.
 #pragma once
 
-#include "support/dstring.h"
-#include "support/strlist.h"
-
+// Runs every phase of the build; the sum of the statuses of the tools run
+// (0 when all succeeded).
 int run_phases();
-int preprocess_phase();
-int compile_chain(int tool_type, dstring* source, const strlist* options, dstring* aux,
-                  int per_file);
-int locate_phase();
-int abs_list_pass();
-int link_phase();
-void add_target_libs(int tool_type, int cxx, strlist* list);

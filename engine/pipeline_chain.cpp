@@ -7,12 +7,17 @@
 #include "engine/instantiation.h"
 #include "engine/messages.h"
 #include "engine/names.h"
-#include "engine/pipeline.h"
-#include "engine/pipeline_internal.h"
-#include "engine/pipeline_workdir.h"
+#include "engine/pipeline_schedule.h"
 #include "support/mmi.h"
 
 namespace {
+
+// Queued before the tool that writes the file runs, so that a run cut short
+// meanwhile deletes what the tool left.
+void chain_add_temp(strlist* chain_temps, const dstring* name) {
+    strlist_add(chain_temps, anchored_name(name));
+    temp_registered();
+}
 
 // The name of a stage's product: the -o name when the run stops after this
 // stage and has a single source, else the source's name with the stage's
@@ -242,11 +247,4 @@ int compile_chain_unnamed(int tool_type, dstring* source, const strlist* options
 void chain_enter(chain* c) {
     output_select(c != nullptr ? c->output : nullptr);
     workdir_select(c != nullptr ? c->work_dir : nullptr);
-}
-
-// Queued before the tool that writes the file runs, so that a run cut short
-// meanwhile deletes what the tool left.
-void chain_add_temp(strlist* chain_temps, const dstring* name) {
-    strlist_add(chain_temps, anchored_name(name));
-    temp_registered();
 }

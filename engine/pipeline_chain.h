@@ -1,7 +1,7 @@
-// Compile chains as records that advance one tool at a time, so that the
-// chains of a build can run side by side in one thread. The chain's steps
-// are in pipeline_chain.cpp, the scheduling of the chains in
-// pipeline_schedule.cpp.
+// Compile chains: one source through the front end, the C compiler and the
+// assembler, as records that advance one tool at a time, so that the chains
+// of a build can run side by side in one thread (pipeline_schedule.h runs
+// them). Also the names of the files a chain produces.
 #pragma once
 
 #include <cstdint>
@@ -74,7 +74,18 @@ void chain_free(chain* c);
 // work on it, and makes it the chain a stop is charged to; null: none.
 void chain_enter(chain* c);
 
-// The scheduler's part, called by the chains: a new chain of an
-// instantiation to run, and a chain that has ended.
-void schedule_add(chain* c);
-void schedule_ended(chain* c);
+// Compiles the source through its chain, as far as its kind and the stop
+// options take it, and returns the sum of the statuses of its tools.
+int compile_chain(int tool_type, dstring* source, const strlist* options, dstring* aux,
+                  int per_file);
+// compile_chain for a file the engine made itself (an instantiation, the
+// muncher output): its products take the names derived from it, never the
+// -o name, which belongs to the user's own source.
+int compile_chain_unnamed(int tool_type, dstring* source, const strlist* options);
+// The file that the chain of a source of the type leaves behind: the object,
+// or under -cc or -cs the stage's product where the chain stops.
+dstring* chain_product(int tool_type, const dstring* source);
+// Appends every file the chain of a source of the type writes under a name
+// in the user's space (not a temporary name): the stages' products as far
+// as the stop options go.
+void chain_named_files(int tool_type, const dstring* source, strlist* names);

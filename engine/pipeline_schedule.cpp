@@ -5,12 +5,12 @@
 // The chain to take a step is always the earliest ready one in the order of
 // the sequential build, so with one slot the chains run exactly as the
 // sequential build runs them, one after another.
+#include "engine/pipeline_schedule.h"
+
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/pipeline.h"
 #include "engine/pipeline_chain.h"
-#include "engine/pipeline_internal.h"
 #include "platform/platform.h"
 
 namespace {

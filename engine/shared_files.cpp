@@ -27,7 +27,6 @@
 #include "engine/instantiation.h"
 #include "engine/messages.h"
 #include "engine/names.h"
-#include "engine/pipeline_internal.h"
 #include "platform/platform.h"
 #include "support/path.h"
 #include "support/textfile.h"

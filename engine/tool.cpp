@@ -1,11 +1,357 @@
-// run_tool: one run of one tool, from its program path to its status.
+// One run of one tool, in the order the run takes: the program path, the
+// command line (the target's builder or the engine's own), the vector
+// handed to the child and the -v echo, the command file, the start, and
+// what the way the tool ended means to the control program.
+//
+// The vector goes to the child unchanged; where the system joins it into one
+// command line (Windows), forming and quoting that line is the platform
+// layer's part.
 #include "engine/tool.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/engine.h"
+#include "engine/messages.h"
+#include "engine/names.h"
 #include "engine/output_order.h"
-#include "engine/pipeline_workdir.h"
-#include "engine/tool_internal.h"
+#include "startup/argfile.h"
 #include "support/mmi.h"
+#include "support/path.h"
+#include "support/textfile.h"
+
+// One run of one tool, from its command to its status.
+struct tool_job {
+    runner_job run;  // what the runner starts; run.owner is free for the caller
+    bool dry;        // -v0: nothing is started
+    int tool_type;
+    dstring* input;
+    dstring* output;
+    int per_file;
+    dstring* program;
+    strlist* command;
+    char** argv;  // over the command's words
+    // The command file (null when the tool takes its words directly): its
+    // name as the tool gets it, the name the clean-up deletes, and the
+    // option and argument that name it to the tool.
+    dstring* cmdfile;
+    dstring* cmdfile_anchored;
+    dstring* option;
+    dstring* argument;
+    char* short_argv[4];
+    // The retry of a bare program name beside the control program.
+    char* beside;
+};
+
+// ---- the program path ----------------------------------------------------------
+
+dstring* tool_path(int tool_type) {
+    const dstring* progname =
+        tool_type > 0 && tool_type < TOOL_TYPE_COUNT ? eng.tool_progname[tool_type] : nullptr;
+    // A type the target names no program for gets an empty name, which
+    // cannot be started and is reported as such by the run.
+    const char* name = progname != nullptr ? name_text(progname) : "";
+
+    const char* directory = env_value("VELKBIN");
+    if (directory == nullptr && eng.home_dir != nullptr && eng.home_dir[0] != '\0') {
+        directory = eng.home_dir;
+    }
+    if (directory == nullptr) return dstring_new(name);
+
+    // A relative directory holds for the directory the run started in, also
+    // while the instantiations are compiled elsewhere.
+    dstring* reachable = start_relative_name(directory);
+    char* joined = path_join(dstring_text(reachable), name);
+    dstring_free(reachable);
+    return name_from_path(joined);
+}
+
+// ---- the engine's own command line, for a target that registers no builder ----
+
+namespace {
+
+void add_output_words(strlist* command, int tool_type, dstring* output) {
+    if (tool_type == TOOL_LC || tool_type == TOOL_LINK) {
+        dstring* joined = dstring_new("-o");
+        dstring_add_ds(joined, output);
+        strlist_add(command, joined);
+        return;
+    }
+    if (tool_type == TOOL_CXX && eng.preprocess_mode != 0) {
+        list_add_word(command, "--output");
+    } else {
+        list_add_word(command, "-o");
+    }
+    strlist_add(command, dstring_copy(output));
+}
+
+void add_error_file_words(strlist* command, int tool_type, dstring* input, dstring* output) {
+    switch (tool_type) {
+        case TOOL_ASM:
+        case TOOL_CC:
+        case TOOL_LC:
+        case TOOL_LINK:
+            list_add_word(command, "-err");
+            break;
+        case TOOL_CXX: {
+            dstring* named = input != nullptr ? input : output;
+            if (named == nullptr) break;
+            list_add_word(command, "--error_output");
+            strlist_add(command, derive_name(dstring_text(named), eng.ext_ecp, 1));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Program, output, error-file words, options, auxiliary file and input.
+void build_command(strlist* command, int tool_type, const char* program, const strlist* options,
+                   dstring* input, dstring* output, dstring* aux) {
+    list_add_word(command, program);
+    if (output != nullptr) add_output_words(command, tool_type, output);
+    if (eng.error_files) add_error_file_words(command, tool_type, input, output);
+    list_add_copies(command, options);
+    if (tool_type == TOOL_DUMP) list_add_word(command, "-e1");
+    if (aux != nullptr) {
+        if (hooks.cc_input_args_func != nullptr) {
+            hooks.cc_input_args_func(command, input, aux);
+        } else {
+            strlist_add(command, dstring_copy(aux));
+            if (input != nullptr) strlist_add(command, dstring_copy(input));
+        }
+    } else if (input != nullptr) {
+        strlist_add(command, dstring_copy(input));
+    }
+}
+
+// ---- the vector and the echo ---------------------------------------------------
+
+const char* word_at(const strlist* command, uint32_t i) {
+    return name_text(static_cast<const dstring*>(strlist_get(command, i)));
+}
+
+// The vector of text pointers over the command's words, ending with a null
+// pointer; it borrows the words.
+char** argv_of(const strlist* command) {
+    uint32_t count = strlist_count(command);
+    auto argv = static_cast<char**>(mmi_alloc(static_cast<int32_t>((count + 1) * sizeof(char*))));
+    for (uint32_t i = 0; i < count; ++i) {
+        argv[i] = dstring_text(static_cast<dstring*>(strlist_get(command, i)));
+    }
+    argv[count] = nullptr;
+    return argv;
+}
+
+void argv_free(char** argv, const strlist* command) {
+    mmi_free(argv, static_cast<int32_t>((strlist_count(command) + 1) * sizeof(char*)));
+}
+
+bool needs_echo_quotes(const char* word) {
+    return std::strpbrk(word, " \t;()") != nullptr;
+}
+
+// The "+" line of -v: every word of the command, quoted where it holds one
+// of the characters that would split or mislead a command line.
+void echo(const strlist* command) {
+    // Put together piece by piece rather than formatted: with thousands of
+    // options, -v0 spends most of its time here.
+    output_char(stdout, '+');
+    for (uint32_t i = 0; i < strlist_count(command); ++i) {
+        const char* word = word_at(command, i);
+        bool quoted = needs_echo_quotes(word);
+        output_text(stdout, quoted ? " \"" : " ");
+        output_text(stdout, word);
+        if (quoted) output_char(stdout, '"');
+    }
+    output_char(stdout, '\n');
+}
+
+}  // namespace
+
+// ---- the words of a command file -----------------------------------------------
+//
+// The writers (the target's, or the engine's own) only put double quotes
+// around a word that holds a blank. The reader gives quote characters, tabs,
+// an empty word and a backslash before a line end a meaning of their own, so
+// such a word would reach the tool changed: it's.c as an unclosed quote,
+// -DV=a'b' as -DV=ab, "x".c as x.c, a word with a tab as two words,
+// -IC:\inc\ joined with the word on the next line. Such a word goes to the
+// writer in the reader's quoted form (argfile_quote), every character
+// inside a quoted section; a word that begins with a double quote is no
+// exception, since every word the engine hands a tool is meant as it stands. That
+// form holds no blank unless the word does; a blank is then written as a
+// line end, which the reader turns back into a blank inside a section, so
+// that the writer adds no quotes of its own. A line end or carriage return
+// inside a word has no form the reader gives back (it reads them as a blank
+// or drops them): such a word is refused before the command file is written.
+
+namespace {
+
+bool goes_as_written(const char* word) {
+    std::size_t length = std::strlen(word);
+    if (length == 0) return false;
+    if (std::strpbrk(word, "\"'\t") != nullptr) return false;
+    return word[length - 1] != '\\';
+}
+
+// The quoted form with every blank as a line end. A line end right after a
+// backslash would join the lines, so the section is closed and opened again
+// first: a backslash before the closing quote is kept by the reader.
+dstring* without_blanks(const char* quoted) {
+    dstring* form = dstring_alloc(static_cast<int>(std::strlen(quoted) * 3));
+    char section = '\0';
+    for (const char* p = quoted; *p != '\0'; ++p) {
+        if (section == '\0') {
+            section = *p;
+        } else if (*p == section) {
+            section = '\0';
+        } else if (*p == ' ') {
+            if (p[-1] == '\\') {
+                dstring_add_char(form, section);
+                dstring_add_char(form, section);
+            }
+            dstring_add_char(form, '\n');
+            continue;
+        }
+        dstring_add_char(form, *p);
+    }
+    return form;
+}
+
+void write_with(int tool_type, FILE* stream, const char* word) {
+    if (hooks.cc_cmdfile_write_func != nullptr) {
+        hooks.cc_cmdfile_write_func(tool_type, stream, word);
+    } else {
+        file_write_arg(stream, word, 1);
+    }
+}
+
+}  // namespace
+
+const char* tool_unwritable_word(const strlist* command) {
+    for (uint32_t i = 1; i < strlist_count(command); ++i) {
+        const char* word = word_at(command, i);
+        if (std::strpbrk(word, "\r\n") != nullptr) return word;
+    }
+    return nullptr;
+}
+
+void tool_write_word(int tool_type, FILE* stream, const char* word) {
+    if (goes_as_written(word)) {
+        write_with(tool_type, stream, word);
+        return;
+    }
+    if (*word == '\0') {
+        write_with(tool_type, stream, "\"\"");
+        return;
+    }
+    // A failing allocation is reported by the reader's library and ends the
+    // run through the engine's reporter.
+    char* quoted = argfile_quote(word);
+    dstring* form = without_blanks(quoted);
+    std::free(quoted);
+    write_with(tool_type, stream, dstring_text(form));
+    dstring_free(form);
+}
+
+// ---- the command file ----------------------------------------------------------
+//
+// The words after the program path go into a file created afresh for the
+// run, the tool is started with the command-file option, and the file is
+// deleted as soon as the tool ends.
+
+namespace {
+
+// Whether the tool reads a command file, and with which option and argument.
+int cmdfile_wanted(int tool_type, dstring* cmdfile, dstring** option, dstring** argument) {
+    if (hooks.cc_cmdfile_opt_func != nullptr) {
+        return hooks.cc_cmdfile_opt_func(tool_type, cmdfile, option, argument);
+    }
+    *option = dstring_new("-f");
+    *argument = dstring_copy(cmdfile);
+    return 1;
+}
+
+void write_words(int tool_type, FILE* stream, const strlist* command) {
+    for (uint32_t i = 1; i < strlist_count(command); ++i) {
+        tool_write_word(tool_type, stream, word_at(command, i));
+    }
+}
+
+char* text_of(dstring* word) {
+    return word != nullptr ? dstring_text(word) : const_cast<char*>("");
+}
+
+void release_name(dstring*& name) {
+    dstring_free(name);
+    name = nullptr;
+}
+
+// The names of the command file and of what names it to the tool.
+void release_cmdfile_names(tool_job* job) {
+    release_name(job->cmdfile);
+    release_name(job->option);
+    release_name(job->argument);
+}
+
+// Takes the name off the list of command files under way.
+void forget_running(const dstring* anchored) {
+    int index = strlist_index_of(eng.running_cmdfiles, anchored);
+    if (index >= 0) strlist_remove(eng.running_cmdfiles, static_cast<uint32_t>(index));
+}
+
+// Deletes the job's command file (if any) and releases what names it.
+void remove_cmdfile(tool_job* job) {
+    if (job->cmdfile_anchored != nullptr) {
+        remove_file(dstring_text(job->cmdfile_anchored));
+        forget_running(job->cmdfile_anchored);
+        release_name(job->cmdfile_anchored);
+    }
+    release_cmdfile_names(job);
+}
+
+// Writes the command file of the job holding every word after the program
+// path and points the job's start at it, or, when the target's tool takes
+// no command file, points the start at the whole vector.
+void write_cmdfile(tool_job* job) {
+    // The command file is created together with its name, exclusively, and
+    // written through the stream of that creation. It is never opened by
+    // name, so nothing planted under the name, a link included, is followed.
+    FILE* stream = nullptr;
+    job->cmdfile = temp_stream(eng.ext_cmd, &stream);
+    // Known to the clean-up from now on, so that a run cut short while the
+    // file exists still deletes it.
+    job->cmdfile_anchored = anchored_name(job->cmdfile);
+    strlist_add(eng.running_cmdfiles, job->cmdfile_anchored);
+    temp_registered();
+
+    if (cmdfile_wanted(job->tool_type, job->cmdfile, &job->option, &job->argument)) {
+        // The tool would read such a word as other words than it is.
+        if (const char* word = tool_unwritable_word(job->command)) {
+            std::fclose(stream);
+            msg_error(MSG_INVALID_ARGUMENT, word);
+        }
+        write_words(job->tool_type, stream, job->command);
+        file_close(stream);
+        job->short_argv[0] = job->argv[0];
+        job->short_argv[1] = text_of(job->option);
+        job->short_argv[2] = text_of(job->argument);
+        job->short_argv[3] = nullptr;
+        job->run.argv = job->short_argv;
+    } else {
+        // The tool takes its words directly; the file made with the name
+        // goes before it starts.
+        std::fclose(stream);
+        remove_cmdfile(job);
+        job->run.argv = job->argv;
+    }
+}
+
+}  // namespace
+
+// ---- the run -------------------------------------------------------------------
 
 tool_job* tool_prepare(int tool_type, const strlist* options, dstring* input, dstring* output,
                        dstring* aux, int per_file) {
@@ -24,18 +370,18 @@ tool_job* tool_prepare(int tool_type, const strlist* options, dstring* input, ds
         hooks.cc_cmdline_func(job->command, tool_type, dstring_text(job->program), options, input,
                               output, aux);
     } else {
-        tool_build_command(job->command, tool_type, dstring_text(job->program), options, input,
-                           output, aux);
+        build_command(job->command, tool_type, dstring_text(job->program), options, input, output,
+                      aux);
     }
-    job->argv = tool_argv(job->command);
+    job->argv = argv_of(job->command);
 
     // With several sources, the first tool of each source's chain names it.
     if (per_file && eng.source_total > 1 && input != nullptr) {
         output_text(stdout, dstring_text(input));
         output_text(stdout, ":\n");
     }
-    if (eng.verbose) tool_echo(job->command);
-    if (!job->dry) tool_write_cmdfile(job);
+    if (eng.verbose) echo(job->command);
+    if (!job->dry) write_cmdfile(job);
 
     job->run.tool_type = tool_type;
     job->run.input = input != nullptr ? dstring_text(input) : nullptr;
@@ -45,6 +391,73 @@ tool_job* tool_prepare(int tool_type, const strlist* options, dstring* input, ds
 }
 
 runner_job* tool_runner_job(tool_job* job) { return job->dry ? nullptr : &job->run; }
+
+namespace {
+
+// The statuses a child reports when it was interrupted; 256 can only be
+// seen where exit codes are wider than 8 bits.
+bool means_interrupt(int raw) {
+    return raw == 3 || raw == 256;
+}
+
+void release_job(tool_job* job) {
+    std::free(job->beside);
+    argv_free(job->argv, job->command);
+    strlist_destroy(job->command, strlist_release_dstring);
+    dstring_free(job->program);
+    mmi_free(job, sizeof(tool_job));
+}
+
+// Puts the given program name back after a retry beside the control
+// program.
+void restore_name(tool_job* job) {
+    if (job->beside == nullptr) return;
+    char** start = const_cast<char**>(job->run.argv);
+    start[0] = dstring_text(static_cast<dstring*>(strlist_get(job->command, 0)));
+    std::free(job->beside);
+    job->beside = nullptr;
+}
+
+}  // namespace
+
+void tool_abandon(tool_job* job) {
+    // The clean-up deletes the file by the name on eng.running_cmdfiles and
+    // releases that name.
+    job->cmdfile_anchored = nullptr;
+    release_cmdfile_names(job);
+    release_job(job);
+}
+
+int tool_complete(tool_job** held, int raw_status) {
+    tool_job* job = *held;
+    int status = 0;
+    if (!job->dry) {
+        // An interrupt ends the control program here.
+        if (means_interrupt(raw_status)) engine_exit(3);
+        status = raw_status & 0xff;
+        char** start = const_cast<char**>(job->run.argv);
+        // A bare name the system's search did not find may still lie beside
+        // the control program.
+        if (status == 255 && job->beside == nullptr && std::strpbrk(start[0], "\\/:") == nullptr) {
+            job->beside = program_dir(nullptr, nullptr, start[0]);
+            if (job->beside == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+            start[0] = job->beside;
+            return TOOL_START_AGAIN;
+        }
+        restore_name(job);
+        if (status == 255) msg_fatal(MSG_CANNOT_EXECUTE, start[0]);
+        remove_cmdfile(job);
+    }
+    dstring* input = job->input;
+    dstring* output = job->output;
+    int tool_type = job->tool_type;
+    int per_file = job->per_file;
+    *held = nullptr;
+    release_job(job);
+    if (hooks.cc_tool_done_func != nullptr) hooks.cc_tool_done_func(tool_type, input, output, per_file);
+    engine_check_interrupt();
+    return status;
+}
 
 int run_tool(int tool_type, const strlist* options, dstring* input, dstring* output, dstring* aux,
              int per_file) {

@@ -1,6 +1,9 @@
-// Tool invocation: the program path, the command line, the command file, the
-// child process and its status.
+// Tool invocation: one run of one tool, from its program path, its command
+// line and its command file to the child process and the status it ends
+// with.
 #pragma once
+
+#include <cstdio>
 
 #include "engine/runner.h"
 #include "support/dstring.h"
@@ -9,6 +12,9 @@
 // Runs the tool and waits for it; its status (0 success).
 int run_tool(int tool_type, const strlist* options, dstring* input, dstring* output,
              dstring* aux, int per_file);
+// Where the tool's program is found: the VELKBIN directory, else the
+// control program's own directory, else the bare name for the system's
+// search. A new dstring.
 dstring* tool_path(int tool_type);
 
 // A tool run in three steps, for the compile chains that run side by side:
@@ -33,3 +39,11 @@ int tool_complete(tool_job** held, int raw_status);
 // Releases a job whose run the build gives up as it ends early; its command
 // file is left to the clean-up.
 void tool_abandon(tool_job* job);
+
+// Writes one word into a command file with the target's writer (or the
+// engine's own), in a form the tools' command-file reader gives back as the
+// same word. The word holds no line end nor carriage return.
+void tool_write_word(int tool_type, FILE* stream, const char* word);
+// The first word after the program path that no command file can carry (it
+// holds a line end or a carriage return), or null.
+const char* tool_unwritable_word(const strlist* command);

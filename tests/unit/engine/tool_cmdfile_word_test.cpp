@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tool_internal.h"
+#include "engine/tool.h"
 #include "flow_capture.h"
 #include "flow_fixture.h"
 #include "startup/argfile.h"

@@ -1,6 +1,6 @@
 // The engine's temporary files are created afresh: a name someone else has
 // taken by then, a link included, is refused without being followed.
-#include "engine/tool_new_file.h"
+#include "engine/names.h"
 
 #include <gtest/gtest.h>
 

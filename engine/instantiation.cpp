@@ -1,0 +1,343 @@
+// C++ template instantiation and pre-linking, in the order a build meets
+// them: what is set up before the phases (the fixed words for the front end
+// and the pre-linker, the instantiation directory), the header the control
+// program puts in front of a template information file, the intermediate C
+// of a source's instantiations and the instantiation file that lists their
+// objects across runs, and the pre-linker with the object list it writes.
+// The instantiations themselves compile as chains of their own
+// (pipeline_chain.h).
+#include "engine/instantiation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/link.h"
+#include "engine/messages.h"
+#include "engine/names.h"
+#include "engine/shared_files.h"
+#include "engine/tool.h"
+#include "support/path.h"
+#include "support/textfile.h"
+
+// ---- before the phases ----------------------------------------------------------
+
+namespace {
+
+// A directory that exists by the time the creation fails (another build
+// made it meanwhile) is the one to use.
+void create_inst_dir() {
+    if (make_dir(name_text(eng.inst_dir)) != 0 && !is_dir(name_text(eng.inst_dir))) {
+        msg_error(MSG_CANNOT_CREATE_INST_DIR, name_text(eng.inst_dir));
+    }
+}
+
+// A lone C++ source linked into a program: the front end may instantiate
+// what that source uses.
+bool single_program_source() {
+    bool stops_early = eng.stop_at_obj || eng.stop_at_ic || eng.stop_at_src || eng.stop_at_link;
+    return eng.source_total == 1 && strlist_count(eng.cxx_files) == 1 &&
+           strlist_count(eng.obj_files) == 1 && !stops_early && !eng.instantiate_given;
+}
+
+void add_prelink_words() {
+    if (eng.one_inst_per_obj) list_add_word(eng.prelink_opts, "-O");
+    if (eng.prelink_local_only) list_add_word(eng.prelink_opts, "-D");
+    if (eng.prelink_copy_if_nonlocal) list_add_word(eng.prelink_opts, "-N");
+    if (eng.list_object_files) list_add_word(eng.prelink_opts, "-b");
+}
+
+void name_object_list_file() {
+    eng.olf_file = temp_file(eng.ext_olf);
+    // Registered at once: the name's file exists from now on, whether or not
+    // the pre-linker ever runs.
+    register_temp(eng.olf_file);
+    eng.olf_in_use = 1;
+    list_add_word(eng.prelink_opts, "-o");
+    strlist_add(eng.prelink_opts, dstring_copy(eng.olf_file));
+}
+
+}  // namespace
+
+void inst_prepare() {
+    if (eng.cxx_build && eng.inst_dir_given && !is_dir(name_text(eng.inst_dir)) && !eng.dry_run) {
+        create_inst_dir();
+    }
+    if (single_program_source()) list_add_word(eng.cxx_opts, "-tused");
+    if (eng.cxx_build && eng.one_inst_per_obj) {
+        list_add_word(eng.cxx_opts, "--one_instantiation_per_object");
+    }
+    add_prelink_words();
+    if (eng.prelink_copy_if_nonlocal || eng.one_inst_per_obj) name_object_list_file();
+    if (eng.remove_inst_flags) list_add_word(eng.prelink_opts, "-S");
+}
+
+void inst_dir_setup() {
+    eng.inst_dir_path = absolute_name(name_text(eng.inst_dir));
+    bool kept = eng.keep_temps || eng.inst_dir_given || eng.stop_at_ic || eng.stop_at_obj ||
+                eng.stop_at_src;
+
+    list_add_word(eng.cxx_opts, "--instantiation_dir");
+    strlist_add(eng.cxx_opts, dstring_copy(eng.inst_dir_path));
+    list_add_word(eng.recompile_opts, "--instantiation_dir");
+    strlist_add(eng.recompile_opts, dstring_copy(eng.inst_dir_path));
+
+    // Made under a dry run as well, like the rest of the engine's own file
+    // work for instantiation. Only a directory a run made may be removed at
+    // the end, and a dry run leaves nothing behind, so its directory goes
+    // even where a real run's would stay for later links.
+    if (!eng.inst_dir_given) inst_dir_join(kept && !eng.dry_run);
+}
+
+// ---- the header of the template information files -------------------------------
+// The header the control program puts in front of a template information
+// file: how to compile the source again (command, directory, file) and the
+// instantiation directory.
+
+namespace {
+
+void copy_bytes(FILE* from, FILE* to) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, from)) > 0) std::fwrite(buffer, 1, got, to);
+}
+
+// The header copy, created afresh for every header: the first time together
+// with its name, later under the same name again, and under the next name
+// when someone has taken that one meanwhile. It is registered while it
+// exists, so that a run ending while a header is written leaves no copy
+// behind.
+FILE* create_header_copy() {
+    FILE* stream = nullptr;
+    if (eng.tmp_ti_file != nullptr) {
+        stream = open_new_file(eng.tmp_ti_file);
+        if (stream == nullptr) dstring_free(eng.tmp_ti_file);
+    }
+    if (stream == nullptr) eng.tmp_ti_file = temp_stream(eng.ext_ti, &stream);
+    register_temp(eng.tmp_ti_file);
+    return stream;
+}
+
+void write_tagged(FILE* stream, const char* tag, const char* value) {
+    std::fputs(tag, stream);
+    file_write_arg(stream, value, 1);
+}
+
+void write_command_line(FILE* stream) {
+    std::fputs("cmd:", stream);
+    dstring* self = tool_path(TOOL_SELF);
+    file_write_arg(stream, dstring_text(self), 0);
+    dstring_free(self);
+    file_write_arg(stream, "-c", 0);
+    for (uint32_t i = 0; i < strlist_count(eng.recompile_opts); ++i) {
+        file_write_arg(stream, name_text(static_cast<dstring*>(strlist_get(eng.recompile_opts, i))),
+                       0);
+    }
+    std::fputc('\n', stream);
+}
+
+}  // namespace
+
+int ti_after_front_end(const dstring* source) {
+    if (!eng.auto_instantiate || !has_ti_file(name_text(source))) return 0;
+    ++eng.ti_count;
+    ti_prepend_header(source);
+    return 1;
+}
+
+void ti_prepend_header(const dstring* source) {
+    dstring* ti_name = derive_name(name_text(source), eng.ext_ti, 1);
+    // What can fail is asked first, before the copy exists.
+    char* directory = current_dir();
+    if (directory == nullptr) current_dir_failed();
+    FILE* front_end_part = file_open(ti_name, "r");
+
+    FILE* copy = create_header_copy();
+    write_command_line(copy);
+    write_tagged(copy, "dir:", directory);
+    write_tagged(copy, "fnm:", name_text(source));
+    if (eng.one_inst_per_obj && eng.inst_dir_path != nullptr) {
+        write_tagged(copy, "idn:", name_text(eng.inst_dir_path));
+    }
+    copy_bytes(front_end_part, copy);
+    file_close(front_end_part);
+    file_close(copy);
+    std::free(directory);
+
+    // The file is written anew rather than over, as its old version may be
+    // read-only.
+    remove_file(name_text(ti_name));
+    FILE* rewritten = file_open(ti_name, "w");
+    FILE* copy_again = file_open(eng.tmp_ti_file, "r");
+    copy_bytes(copy_again, rewritten);
+    file_close(copy_again);
+    file_close(rewritten);
+    release_temp(eng.tmp_ti_file);
+    dstring_free(ti_name);
+}
+
+strlist* ti_source_instantiations(const dstring* source, int has_ti) {
+    if (!eng.one_inst_per_obj || !has_ti) return nullptr;
+    dstring* ti_name = derive_name(name_text(source), eng.ext_ti, 1);
+    strlist* names = ti_instantiation_files(ti_name);
+    dstring_free(ti_name);
+    return names;
+}
+
+strlist* ti_instantiation_files(const dstring* ti_name) {
+    static const char tag[] = "ifn:";
+    constexpr int tag_length = sizeof tag - 1;
+    FILE* stream = file_open(ti_name, "r");
+    strlist* names = nullptr;
+    while (dstring* line = file_read_line(stream)) {
+        const char* text = dstring_text(line);
+        if (dstring_length(line) < tag_length || std::strncmp(text, tag, tag_length) != 0) continue;
+        if (names == nullptr) names = strlist_new(5);
+        strlist_add(names, dstring_new(text + tag_length));
+    }
+    file_close(stream);
+    return names;
+}
+
+// ---- the instantiations of a source ---------------------------------------------
+// The intermediate C of a C++ source's instantiations, and the instantiation
+// file that lists their objects across runs. The instantiations themselves
+// compile as chains of their own (pipeline_chain.cpp).
+
+void inst_queue_intermediates(const strlist* instantiations, strlist* chain_temps) {
+    if (eng.keep_temps) return;
+    for (uint32_t i = 0; i < strlist_count(instantiations); ++i) {
+        const char* name = name_text(static_cast<const dstring*>(strlist_get(instantiations, i)));
+        dstring* ic = derive_name(name, eng.ext_ic, 0);
+        // A relative name holds for the instantiation directory, where it
+        // was compiled; the chain deletes it at its end, from wherever.
+        strlist_add(chain_temps, name_from_path(path_join(name_text(eng.inst_dir_path), name_text(ic))));
+        dstring_free(ic);
+    }
+}
+
+void inst_record_objects(const strlist* compiled) {
+    if (eng.inst_file == nullptr) return;
+    strlist* objects = strlist_new(strlist_count(compiled) + 1);
+    for (uint32_t i = 0; i < strlist_count(compiled); ++i) {
+        const char* name = name_text(static_cast<const dstring*>(strlist_get(compiled, i)));
+        dstring* object_file = derive_name(name, eng.ext_obj, 1);
+        strlist_add(objects, join_dir(name_text(eng.inst_dir_path), name_text(object_file)));
+        dstring_free(object_file);
+    }
+    // Rewritten even when nothing was added: the file exists after every
+    // such build.
+    inst_file_update(objects);
+}
+
+// ---- the instantiation file -----------------------------------------------------
+// The instantiation file: the objects of all instantiations compiled so far,
+// across runs, one name a line in ascending byte order without repeats.
+
+namespace {
+
+int compare_names(void* key, void* data) {
+    return std::strcmp(dstring_text(static_cast<dstring*>(key)),
+                       dstring_text(static_cast<dstring*>(data)));
+}
+
+void write_name(void* data, void* stream) {
+    auto name = static_cast<dstring*>(data);
+    if (dstring_length(name) > 0) file_write_arg_ds(static_cast<FILE*>(stream), name, 1);
+}
+
+void release_name(void* data) {
+    dstring_free(static_cast<dstring*>(data));
+}
+
+}  // namespace
+
+avl_node* inst_set_read(const dstring* name) {
+    if (!is_file(name_text(name))) return nullptr;
+    FILE* stream = file_open(name, "r");
+    avl_node* root = nullptr;
+    // The empty text the reader gives after a final newline enters the set
+    // too; the writer passes over it.
+    while (dstring* line = file_read_line(stream)) root = inst_set_add(root, dstring_copy(line));
+    file_close(stream);
+    return root;
+}
+
+avl_node* inst_set_add(avl_node* root, dstring* name) {
+    if (avl_find(root, name, compare_names) != nullptr) {
+        dstring_free(name);
+        return root;
+    }
+    return avl_insert(root, name, compare_names);
+}
+
+void inst_set_write(FILE* stream, avl_node* root) { avl_walk_arg(root, write_name, stream); }
+
+void inst_set_free(avl_node* root) {
+    avl_free(root, release_name);
+}
+
+// ---- the pre-linker -------------------------------------------------------------
+// The C++ pre-linker run and the object list it writes, which replaces the
+// objects to link.
+
+namespace {
+
+bool is_space(char c) {
+    return c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr;
+}
+
+// The line without leading and trailing white space, as a new name; null
+// for a line that holds nothing else.
+dstring* trimmed(const dstring* line) {
+    const char* first = name_text(line);
+    const char* last = first + dstring_length(line);
+    while (first < last && is_space(*first)) ++first;
+    while (last > first && is_space(last[-1])) --last;
+    if (first == last) return nullptr;
+    dstring* name = dstring_alloc(static_cast<int>(last - first));
+    dstring_add_bytes(name, first, static_cast<uint32_t>(last - first));
+    return name;
+}
+
+}  // namespace
+
+int prelink_phase() {
+    strlist* args = strlist_new(10);
+    if (eng.verbose) list_add_word(args, "-v");
+    list_add_word(args, "-i");
+    if (hooks.cc_target_name_func != nullptr) {
+        dstring* target = hooks.cc_target_name_func();
+        dstring* word = dstring_new("-T");
+        dstring_add_ds(word, target);
+        strlist_add(args, word);
+        dstring_free(target);
+    }
+    list_add_copies(args, eng.prelink_opts);
+    list_add_copies(args, eng.obj_files);
+    list_add_copies(args, eng.lib_files);
+    if (eng.std_libs) {
+        list_add_word(args, "--");
+        add_target_libs(TOOL_PRELINK, 1, args);
+    }
+    int status = run_tool(TOOL_PRELINK, args, nullptr, nullptr, nullptr, 0);
+    strlist_destroy(args, strlist_release_dstring);
+    return status;
+}
+
+void read_object_list() {
+    if (!eng.olf_in_use || eng.dry_run || !is_file(name_text(eng.olf_file))) return;
+    FILE* stream = file_open(eng.olf_file, "r");
+    strlist* objects = strlist_new(10);
+    while (dstring* line = file_read_line(stream)) {
+        if (dstring* name = trimmed(line)) strlist_add(objects, name);
+    }
+    file_close(stream);
+    if (strlist_count(objects) == 0) {
+        strlist_free(objects);
+        return;
+    }
+    strlist_destroy(eng.obj_files, strlist_release_dstring);
+    eng.obj_files = objects;
+}

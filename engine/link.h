@@ -1,0 +1,18 @@
+// The link: one linker output from the objects, libraries and linked files;
+// for a C++ build an incremental link, the munching of its result and a
+// final link. Also the target's standard libraries, which the link and the
+// pre-linker are given.
+#pragma once
+
+#include "support/dstring.h"
+#include "support/strlist.h"
+
+// Runs the link (nothing when there are neither objects nor libraries);
+// the status of the last tool run.
+int link_phase();
+// The linker's output: under -cl the -o name or the name derived from
+// base_file; otherwise a work file (a temporary name unless -tmp).
+dstring* link_output_name();
+// Appends the target's standard libraries for the tool, kind by kind: with
+// cxx the C++ kinds first, then the C kinds. Nothing for a null list.
+void add_target_libs(int tool_type, int cxx, strlist* list);
