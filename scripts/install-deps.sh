@@ -33,6 +33,9 @@ if [ ${#missing[@]} -gt 0 ]; then
             dpkg --add-architecture "$arch"
         fi
     done
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # Another install under way (a second test run on the machine) is waited
+    # for rather than failed on.
+    wait_lock=(-o DPkg::Lock::Timeout=600)
+    apt-get "${wait_lock[@]}" update -q
+    apt-get "${wait_lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
