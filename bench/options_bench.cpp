@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/arguments.h"
 #include "engine/engine.h"
-#include "engine/lists.h"
+#include "engine/main_flow.h"
 #include "engine/options.h"
 #include "platform/platform.h"
 #include "target/m16c.h"

@@ -1,13 +1,49 @@
-// Reads every argument: options go to option processing, controls to the
-// target, input files by extension into the engine's file lists.
+// Input classification: every argument is read once; options go to option
+// processing, controls to the target, input files by extension into the
+// engine's file lists. Also whether the run does C++ work, which follows
+// from what was classified.
 #include "engine/classify.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/main_flow.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/options.h"
+
+// ---- extension tests, which ignore letter case ------------------------------------
+
+namespace {
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+}  // namespace
+
+int ends_with(const char* name, const char* extension) {
+    if (name == nullptr || extension == nullptr) return 0;
+    size_t name_length = std::strlen(name);
+    size_t extension_length = std::strlen(extension);
+    if (name_length < extension_length) return 0;
+    const char* tail = name + name_length - extension_length;
+    for (size_t i = 0; i < extension_length; ++i) {
+        if (lower(tail[i]) != lower(extension[i])) return 0;
+    }
+    return 1;
+}
+
+int ends_with_any(const char* name, const char* const* extensions) {
+    if (extensions == nullptr) return 0;
+    for (const char* const* extension = extensions; *extension != nullptr; ++extension) {
+        if (ends_with(name, *extension)) return 1;
+    }
+    return 0;
+}
+
+void add_file(strlist* list, const char* name) { strlist_add(list, dstring_new(name)); }
+
+// ---- the classification --------------------------------------------------------
 
 namespace {
 
@@ -139,4 +175,26 @@ void classify_inputs() {
     if (hooks.cc_args_done_func != nullptr) hooks.cc_args_done_func();
     if (eng.memory_model != nullptr) add_model_option();
     if (inputs == 0) msg_error(MSG_MISSING_INPUT);
+}
+
+// ---- C++ mode: whether the run does C++ work, as far as the warnings of the C
+// compiler and the assembler are concerned. Decided at the first call, which
+// comes after classification, and kept for the rest of the run (until
+// engine_reset).
+
+namespace {
+
+int decide_cxx_mode() {
+    if (eng.stop_at_ic) return 1;
+    int cxx_inputs = strlist_count(eng.cxx_files) > 0 || strlist_count(eng.ic_files) > 0 ||
+                     eng.ti_count != 0;
+    if (eng.stop_at_src || eng.stop_at_obj) return eng.force_cxx || cxx_inputs;
+    return eng.force_cxx || eng.force_prelink || eng.force_munch || cxx_inputs;
+}
+
+}  // namespace
+
+int cxx_mode() {
+    if (eng.cxx_mode_decided < 0) eng.cxx_mode_decided = decide_cxx_mode() ? 1 : 0;
+    return eng.cxx_mode_decided;
 }

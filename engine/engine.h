@@ -164,7 +164,7 @@ struct engine_state {
     int exceptions_seen = 0;
 
     // ---- File and tool lists, made by engine_init and released together
-    // (lists.h). Elements are dstrings owned by the engine.
+    // (engine_create_lists). Elements are dstrings owned by the engine.
     strlist* cxx_files = nullptr;
     strlist* c_files = nullptr;
     strlist* ic_files = nullptr;
@@ -248,6 +248,13 @@ extern engine_state eng;
 // next engine_init. The hook slots are the target's and stay.
 void engine_reset();
 
+// Creates every file list and tool option list (room for 10 elements each)
+// and the list of compile chains under way; engine_init calls it.
+void engine_create_lists();
+// Releases the lists that exist, with their names, and forgets them; lists
+// not made yet are passed over.
+void engine_release_lists();
+
 // ---- hook slots ----------------------------------------------------------------
 
 typedef dstring* (*cc_progname_fn)(int tool_type);
@@ -317,29 +324,3 @@ void set_cc_cmdfile_write_func(cc_cmdfile_write_fn f);
 void set_cc_tool_done_func(cc_tool_done_fn f);
 void set_cc_init_func(cc_init_fn f);
 void set_cc_usage_func(cc_usage_fn f);
-
-// ---- main flow -------------------------------------------------------------------
-
-// Runs the whole build; 0 when every tool succeeded, else 1.
-int engine_main(int argc, char** argv);
-void engine_init();
-// The next argument: first from VELKOPT, then from the argument vector;
-// null when both are used up.
-const char* next_argument();
-// Deletes the registered temporary files and releases what the run made;
-// runs at most once.
-void engine_cleanup();
-// Whether engine_cleanup has begun.
-bool engine_cleanup_started();
-// engine_cleanup, then ends the process with the status (1 instead of 0 when
-// the program's own output was lost, see engine_close_output), or by the
-// stop signal that came (platform.h).
-[[noreturn]] void engine_exit(int status);
-// Leaves through engine_exit with status 3 when a stop signal has been
-// recorded. Called at the safe points of the main flow.
-void engine_check_interrupt();
-// For the end of the process: flushes and closes standard output. When its
-// text could not all be written (a full disk, a pipe read as an error), this
-// is reported as "file write error" and a status of 0 becomes 1; any other
-// status is returned as it is.
-int engine_close_output(int status);

@@ -1,19 +1,130 @@
-// engine_main: the fixed order of a run, from the environment set-up to the
-// exit status.
+// The main flow of a run: engine_init, the argument source, the fixed order
+// of the phases from the environment set-up to the exit status, and the one
+// clean-up with the ways out of the process.
+#include "engine/main_flow.h"
 
-#include "engine/arguments.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
 #include "engine/classify.h"
 #include "engine/engine.h"
 #include "engine/jobserver.h"
 #include "engine/messages.h"
+#include "engine/names.h"
+#include "engine/options.h"
 #include "engine/pipeline.h"
+#include "engine/pipeline_schedule.h"
 #include "engine/runner.h"
+#include "engine/shared_files.h"
 #include "engine/trace.h"
 #include "engine/usage.h"
 #include "platform/platform.h"
 #include "startup/argfile.h"
 #include "startup/startup.h"
+#include "support/mmi.h"
 #include "support/path.h"
+#include "support/textfile.h"
+
+// ---- initialisation: memory manager, option search list, lists, extension defaults
+
+namespace {
+
+// The engine's pools: units of 80 bytes (strings and list headers) and of
+// 8 bytes.
+const mmi_pool_def pool_table[] = {
+    {80, 100, 50},
+    {8, 50, 50},
+};
+
+const char* const default_cxx_src[] = {".cc", ".cpp", ".cxx", nullptr};
+const char* const default_c_src[] = {".c", ".i", nullptr};
+const char* const default_pcp_src[] = {".pcp", nullptr};
+const char* const default_asm_src[] = {".asm", ".src", ".s", nullptr};
+const char* const default_obj_in[] = {".obj", ".o", nullptr};
+const char* const default_lib_in[] = {".lib", ".a", nullptr};
+const char* const default_abs_in[] = {".out", nullptr};
+
+// A list a target registered stays; the others take the engine's default.
+void default_extension(const char* const*& setting, const char* const* fallback) {
+    if (setting == nullptr) setting = fallback;
+}
+
+}  // namespace
+
+void engine_init() {
+    mmi_set_handler(engine_out_of_memory);
+    std::set_new_handler(engine_out_of_new);
+    mmi_init(static_cast<int16_t>(sizeof pool_table / sizeof pool_table[0]), pool_table);
+    file_set_reporter(engine_file_error);
+
+    build_option_list();
+    if (eng.inst_dir == nullptr) eng.inst_dir = dstring_new("Template.dir");
+    engine_create_lists();
+
+    if (hooks.cc_lib_name_func == nullptr) msg_fatal(MSG_CALLBACK_MISSING, "cc_lib_name_func");
+
+    default_extension(eng.ext_cxx_src, default_cxx_src);
+    default_extension(eng.ext_c_src, default_c_src);
+    default_extension(eng.ext_pcp_src, default_pcp_src);
+    default_extension(eng.ext_asm_src, default_asm_src);
+    default_extension(eng.ext_obj_in, default_obj_in);
+    default_extension(eng.ext_lib_in, default_lib_in);
+    default_extension(eng.ext_abs_in, default_abs_in);
+
+    if (hooks.cc_init_func != nullptr) hooks.cc_init_func();
+}
+
+// ---- the argument source: the words of VELKOPT first, then the argument
+// vector from element 1. VELKOPT has no quoting; a blank, tab or newline
+// always separates, and command files are not expanded in it. Where reading
+// stands is eng.arguments.
+
+namespace {
+
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+const char* next_env_word() {
+    argument_cursor& cursor = eng.arguments;
+    std::string& env_words = cursor.env_words;
+    size_t& env_position = cursor.env_position;
+    while (env_position < env_words.size() && is_separator(env_words[env_position])) ++env_position;
+    if (env_position >= env_words.size()) {
+        // Used up: dropped for good.
+        cursor.env_left = false;
+        return nullptr;
+    }
+    size_t start = env_position;
+    while (env_position < env_words.size() && !is_separator(env_words[env_position])) ++env_position;
+    if (env_position < env_words.size()) env_words[env_position++] = '\0';
+    return env_words.c_str() + start;
+}
+
+}  // namespace
+
+void arguments_prepare(int argc, char** argv) {
+    const char* value = env_value("VELKOPT");
+    argument_cursor& cursor = eng.arguments;
+    cursor.env_words = value != nullptr ? value : "";
+    cursor.env_position = 0;
+    cursor.env_left = value != nullptr;
+    cursor.vector_count = argc;
+    cursor.vector = argv;
+    cursor.vector_position = 1;
+}
+
+const char* next_argument() {
+    argument_cursor& cursor = eng.arguments;
+    if (cursor.env_left) {
+        if (const char* word = next_env_word()) return word;
+    }
+    if (cursor.vector_position < cursor.vector_count) return cursor.vector[cursor.vector_position++];
+    return nullptr;
+}
+
+// ---- the run ---------------------------------------------------------------------
 
 namespace {
 
@@ -112,4 +223,104 @@ int engine_main(int argc, char** argv) {
 
     engine_cleanup();
     return engine_close_output(status_sum == 0 ? 0 : 1);
+}
+
+// ---- the one clean-up of the run and the ways out of the process ------------------
+
+namespace {
+
+void remove_names(const strlist* names) {
+    for (uint32_t i = 0; i < strlist_count(names); ++i) {
+        if (char* name = dstring_text(static_cast<dstring*>(strlist_get(names, i))))
+            remove_file(name);
+    }
+}
+
+// The lists of the compile chains cut short, which the clean-up takes over.
+void release_chain_lists() {
+    for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
+        strlist_destroy(static_cast<strlist*>(strlist_get(eng.active_chains, i)),
+                        strlist_release_dstring);
+    }
+}
+
+// Set only by programs that must outlive an engine_exit (main_flow.h). It
+// belongs to the process, not to a run, and engine_reset leaves it.
+engine_exit_hook exit_hook = nullptr;
+
+}  // namespace
+
+void set_engine_exit_hook(engine_exit_hook hook) {
+    exit_hook = hook;
+}
+
+bool engine_cleanup_started() {
+    return eng.cleanup_started;
+}
+
+void engine_cleanup() {
+    if (eng.cleanup_started) return;
+    eng.cleanup_started = true;
+    // Every tool has ended by now: the tokens go back to make, and the
+    // timeline is complete.
+    jobserver_disconnect();
+    trace_close();
+
+    if (!eng.dry_run) {
+        // What a run cut short leaves behind: the command file of the tool
+        // that was running and the intermediate files of the compile chains
+        // under way. Their holders never get control back to delete them.
+        remove_names(eng.running_cmdfiles);
+        if (eng.unregistered_temp[0] != '\0') remove_file(eng.unregistered_temp);
+        for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
+            remove_names(static_cast<const strlist*>(strlist_get(eng.active_chains, i)));
+        }
+        remove_names(eng.temp_files);
+    } else if (eng.tmp_ti_file != nullptr) {
+        // The header copy is the one file a dry run writes under a temporary
+        // name; still registered, it was cut short by an error.
+        release_temp(eng.tmp_ti_file);
+    }
+    inst_dir_leave();
+
+    release_chain_lists();
+    engine_reset();
+    // The record is at its start again, but the clean-up stays done: a later
+    // engine_exit (an error after the end of the build) must not run it again.
+    eng.cleanup_started = true;
+}
+
+void engine_exit(int status) {
+    // Compile chains under way end first, as the sequential build would.
+    chains_stop(status);
+    engine_cleanup();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (exit_hook != nullptr) exit_hook(status);
+    // Stopped by a signal such as SIGTERM, the program ends by it, so that a
+    // build system sees why; the interrupt ends with the status given, and
+    // output it cut short is no failure of its own.
+    if (plat_interrupt_pending()) {
+        plat_end_by_stop_signal();
+    } else {
+        status = engine_close_output(status);
+    }
+    // No signal handler ever comes here (stop signals are only recorded and
+    // acted on at safe points), so the ordinary exit is safe: it flushes and
+    // closes every stream still open and runs the exit handlers.
+    std::exit(status);
+}
+
+int engine_close_output(int status) {
+    bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    // A program started with its standard output closed has nothing to
+    // close: that is no loss while nothing was written.
+    if (std::fclose(stdout) != 0 && errno != EBADF) lost = true;
+    if (!lost) return status;
+    msg_report('E', MSG_WRITE_ERROR);
+    return status == 0 ? 1 : status;
+}
+
+void engine_check_interrupt() {
+    if (plat_interrupt_pending()) engine_exit(3);
 }

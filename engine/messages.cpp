@@ -1,12 +1,57 @@
-// The message line and the three reporting operations.
+// The message table, the message line and the reporting operations, and the
+// adapters that turn the failures of the support modules (the command-file
+// reader, the memory manager, the text files) into engine messages.
 #include "engine/messages.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "engine/engine.h"
-#include "engine/message_report.h"
+#include "engine/main_flow.h"
 #include "engine/output_order.h"
+#include "startup/argfile.h"
+#include "support/path.h"
+#include "support/textfile.h"
+
+// ---- the table -------------------------------------------------------------------
+// The engine's message texts by number. Rows that nothing raises stay, so
+// that every number keeps its text.
+const message_row message_table[] = {
+    {1, "out of memory"},
+    {3, "callback function not initialized: %s"},
+    {4, "unknown absolute type: target needs to set ext_lc_out"},
+    {5, "out of environment space"},
+    {7, "cannot execute command: %s"},
+    {8, "cannot open file for reading: %s"},
+    {9, "cannot open file for writing: %s"},
+    {10, "file write error"},
+    {11, "file read error"},
+    {12, "missing quote in command file: %s"},
+    {13, "command files nested too deep: %s"},
+    {14, "invalid control: %s"},
+    {15, "invalid argument: %s"},
+    {16, "unhandled input file: %s"},
+    {17, "missing input file(18, s)"},
+    {18, "instantiation directory doesn't exist: %s"},
+    {19, "cannot create instantiation directory: %s"},
+    {20, "cannot determine current directory"},
+    {21, "missing argument for option: %s"},
+    {22, "unrecognized command line option: %s"},
+    {23, "cannot find temporary directory"},
+    {24, "error while closing file"},
+    {25, "read error in command file: %s"},
+    {26, "out of memory"},
+    {27, "unhandled private option: %s"},
+    {28, "multiple %s files ignored: %s"},
+    {29, "-o option ignored for multiple source files"},
+    {30, "invalid memory model: %s"},
+    {31, "output would overwrite input file: %s"},
+    {0, nullptr},
+};
+
+// ---- the message line ------------------------------------------------------------
 
 namespace {
 
@@ -79,4 +124,63 @@ void msg_warning(int id, ...) {
     va_start(arguments, id);
     report_line('W', id, arguments);
     va_end(arguments);
+}
+
+// ---- adapters for the support modules --------------------------------------------
+
+void report_argfile_error(int kind, const char* name) {
+    // Reading standard input at the prompt ends early when a stop signal
+    // comes: that is the stop, not a read error.
+    engine_check_interrupt();
+    const char* given = name != nullptr ? name : "<unknown>";
+    int id = 0;
+    switch (kind) {
+        case ARGFILE_ERR_OPEN:
+        case ARGFILE_ERR_NO_FILE:
+            msg_error(MSG_CANNOT_READ, given);
+        case ARGFILE_ERR_MEMORY:
+            msg_error(MSG_ARGFILE_NO_MEMORY);
+        case ARGFILE_ERR_QUOTE:
+            id = MSG_MISSING_QUOTE;
+            break;
+        case ARGFILE_ERR_READ:
+            id = MSG_ARGFILE_READ_ERROR;
+            break;
+        case ARGFILE_ERR_NESTING:
+            id = MSG_NESTED_TOO_DEEP;
+            break;
+        default:
+            // An argument that was too long has been cut; reading goes on.
+            return;
+    }
+    char* absolute = name != nullptr ? full_path(name) : nullptr;
+    msg_report('E', id, absolute != nullptr ? absolute : given);
+    std::free(absolute);
+    engine_exit(1);
+}
+
+void engine_out_of_memory(int) {
+    // The clean-up deletes its files without taking memory; what else it
+    // does (listing a directory tree) goes on as far as it can, and an
+    // allocation that fails there is given up.
+    if (engine_cleanup_started()) {
+        std::set_new_handler(nullptr);
+        return;
+    }
+    msg_fatal(MSG_OUT_OF_MEMORY);
+}
+
+void engine_out_of_new() {
+    engine_out_of_memory(1);
+}
+
+void engine_file_error(int error, const char* name) {
+    switch (error) {
+        case FILE_ERR_OPEN_READ:
+            msg_error(MSG_CANNOT_READ, name);
+        case FILE_ERR_OPEN_WRITE:
+            msg_error(MSG_CANNOT_WRITE, name);
+        default:
+            msg_error(MSG_CLOSE_ERROR);
+    }
 }

@@ -43,9 +43,17 @@ struct message_row {
 // Closed by a row {0, nullptr}.
 extern const message_row message_table[];
 
+// Report the row's text, filled in printf-style with the arguments: a fatal
+// error ends the run with status 2, an error with status 1 (both through
+// engine_exit); a warning lets it go on.
 [[noreturn]] void msg_fatal(int id, ...);
 [[noreturn]] void msg_error(int id, ...);
 void msg_warning(int id, ...);
+// Writes the line without ending the run. Used where something must be
+// released before the run leaves through engine_exit.
+void msg_report(char message_class, int id, ...);
+
+// ---- the adapters the engine installs in the support modules
 
 // The reporter the engine installs in the command-file reader.
 void report_argfile_error(int kind, const char* name);
@@ -54,3 +62,7 @@ void engine_out_of_memory(int code);
 // The same for operator new (the standard containers): a failed allocation
 // is "out of memory" (status 2) after the clean-up, never an exception.
 void engine_out_of_new();
+
+// The reporter the engine installs in the text-file module: a text-file
+// failure (FILE_ERR_*) as an error; does not return.
+[[noreturn]] void engine_file_error(int error, const char* name);

@@ -30,14 +30,6 @@ enum : uint32_t {
     OPT_FINAL = 0x80000000,
 };
 
-// The engine's tables, each closed by a row with a null name.
-extern const option_entry engine_w_options[];
-extern const option_entry engine_format_options[];
-extern const option_entry engine_main_options[];
-// Options of this program beyond the tables above, searched after the main
-// table; no row of theirs matches what a row above would match.
-extern const option_entry engine_added_options[];
-
 // Fills eng.option_list in search order: the -W rows (sorted by name,
 // descending, so "-Wcp" is tried before "-Wc"), the target's first table, the
 // output formats, the main table, the engine's added rows, the target's

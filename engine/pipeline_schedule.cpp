@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/main_flow.h"
 #include "engine/pipeline_chain.h"
 #include "platform/platform.h"
 

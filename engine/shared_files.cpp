@@ -25,6 +25,7 @@
 
 #include "engine/engine.h"
 #include "engine/instantiation.h"
+#include "engine/main_flow.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "platform/platform.h"

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/main_flow.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/output_order.h"

@@ -19,10 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/arguments.h"
 #include "engine/classify.h"
 #include "engine/engine.h"
-#include "engine/exit_hook.h"
+#include "engine/main_flow.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/platform.h"
 #include "target/m16c.h"

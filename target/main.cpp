@@ -1,6 +1,7 @@
 // The program entry: the version for the banner, the M16C target
 // description, then the engine.
 #include "engine/engine.h"
+#include "engine/main_flow.h"
 #include "startup/startup.h"
 #include "target/m16c.h"
 

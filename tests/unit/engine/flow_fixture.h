@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/arguments.h"
 #include "engine/engine.h"
+#include "engine/main_flow.h"
 #include "platform/capture.h"
 #include "target/m16c.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/main_flow.h"
 #include "engine/names.h"
 #include "flow_capture.h"
 #include "flow_fixture.h"

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/message_report.h"
 #include "engine/messages.h"
 #include "flow_capture.h"
 #include "startup/argfile.h"

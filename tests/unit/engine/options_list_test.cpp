@@ -1,6 +1,7 @@
 // The search order of option_list.
 #include <algorithm>
 
+#include "engine/option_tables.h"
 #include "tests/unit/engine/options_fixture.h"
 
 namespace {

@@ -1,9 +1,45 @@
+// The engine's option tables, in the order build_option_list searches them
+// (the target's tables go between and after them). Each table is closed by a
+// row with a null name.
+#include "engine/option_tables.h"
+
+// ---------------------------------------------------------------------------------
+// The -W rows: a word for one tool, passed on as it stands (the replacement
+// is empty, so only the value reaches the tool). Each row ends the search, so
+// that "-Wcp..." never reaches the "-Wc" row; build_option_list sorts them.
+namespace {
+constexpr uint32_t kPassRecorded = OPT_FINAL | OPT_GLUE | OPT_ARG_EITHER | OPT_RECOMPILE;
+constexpr uint32_t kPass = OPT_FINAL | OPT_GLUE | OPT_ARG_EITHER;
+}  // namespace
+
+const option_entry engine_w_options[] = {
+    {"-Wa", "", kPassRecorded | OPT_ASM},
+    {"-Wcp", "", kPassRecorded | OPT_CXX},
+    {"-Wpl", "", kPass | OPT_PRELINK},
+    {"-Wc", "", kPassRecorded | OPT_C},
+    {"-Wlc", "", kPass | OPT_LC},
+    {"-Wlk", "", kPass | OPT_LINK},
+    {nullptr, nullptr, 0},
+};
+
+// ---------------------------------------------------------------------------------
+// The locator output formats: the engine only notes the choice (lc_format);
+// the locator receives it later as "-f0" to "-f3".
+namespace {
+constexpr uint32_t kFormat = OPT_FINAL | OPT_ENGINE;
+}  // namespace
+
+const option_entry engine_format_options[] = {
+    {"-ieee", nullptr, kFormat}, {"-f1", nullptr, kFormat},   {"-ihex", nullptr, kFormat},
+    {"-f3", nullptr, kFormat},   {"-srec", nullptr, kFormat}, {"-f2", nullptr, kFormat},
+    {"-tiof", nullptr, kFormat}, {"-f0", nullptr, kFormat},   {nullptr, nullptr, 0},
+};
+
+// ---------------------------------------------------------------------------------
 // The engine's main option table. Rows that share a name are separate routes
 // of the same option (for example "-w" reaches the C compiler, the assembler,
 // the linker, the locator and the C++ front end through five rows); rows that
 // share a route are kept together.
-#include "engine/options.h"
-
 namespace {
 // Value glued to the name ("-DX"), recorded for recompilation.
 constexpr uint32_t kGluedRecorded = OPT_GLUE | OPT_ARG_ATTACHED | OPT_RECOMPILE;
@@ -238,5 +274,32 @@ const option_entry engine_main_options[] = {
     {"--unsigned_chars", "-u", kNameRecorded | OPT_CXX},
     {"--version", "-v", kNameRecorded | OPT_CXX},
     {"--xref", "-X", kSeparateGluedRecorded | OPT_CXX},
+    {nullptr, nullptr, 0},
+};
+
+// ---------------------------------------------------------------------------------
+// Options this program adds to the tables it shares with the rest of the
+// toolchain. Each name is chosen so that no other row matches it (no row
+// with an attached or free value is a prefix of it) and it is the prefix of
+// no other row's name, so every other option behaves as it did without it.
+//
+// --dependency_file <file> (or --dependency_file=<file>): besides compiling,
+// write a make rule per source into the file, naming the file the source's
+// chain really produces and the headers it reads (engine/dependencies.cpp).
+//
+// -j<N> (or -j alone: one for every processor): up to N tools at once, the
+// compile chains of independent sources side by side, with the output of
+// the sequential build (engine/pipeline_schedule.cpp). Not recorded for
+// recompilation: it changes nothing a tool receives.
+//
+// -trace <file>: write the build's timeline, every tool run, into the file
+// (engine/trace.cpp). "-t" and "-tmp" take no value and match only
+// themselves, so they never take "-trace".
+
+const option_entry engine_added_options[] = {
+    {"--dependency_file", nullptr, OPT_ARG_SEPARATE | OPT_ENGINE},
+    {"-j", nullptr, OPT_ENGINE},
+    {"-j", nullptr, OPT_ARG_ATTACHED | OPT_ENGINE},
+    {"-trace", nullptr, OPT_ARG_SEPARATE | OPT_ENGINE},
     {nullptr, nullptr, 0},
 };

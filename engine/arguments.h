@@ -1,9 +1,0 @@
-// The argument source behind next_argument (engine.h).
-#pragma once
-
-// Takes the VELKOPT text (blanks and tabs trimmed; an empty value counts as
-// none) and the argument vector, which next_argument then walks from element
-// 1 on once the VELKOPT words are used up. The vector must stay valid while
-// arguments are read. engine_main calls it after the tool start-up; tests call
-// it to feed arguments to the option and input processing.
-void arguments_prepare(int argc, char** argv);

@@ -1,0 +1,13 @@
+// The engine's option tables. The row format and its flags are the options
+// module's (options.h); build_option_list puts the rows in search order.
+#pragma once
+
+#include "engine/options.h"
+
+// The engine's tables, each closed by a row with a null name.
+extern const option_entry engine_w_options[];
+extern const option_entry engine_format_options[];
+extern const option_entry engine_main_options[];
+// Options of this program beyond the tables above, searched after the main
+// table; no row of theirs matches what a row above would match.
+extern const option_entry engine_added_options[];
