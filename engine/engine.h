@@ -13,6 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/jobserver.h"
+#include "engine/names.h"
+#include "engine/output_order.h"
+#include "engine/pipeline_schedule.h"
+#include "engine/runner.h"
+#include "engine/shared_files.h"
+#include "engine/trace.h"
 #include "support/dstring.h"
 #include "support/strlist.h"
 
@@ -218,6 +225,13 @@ struct engine_state {
     dstring* olf_file = nullptr;          // owned
     dstring* tmp_ti_file = nullptr;       // owned
     dstring* dependency_rules = nullptr;  // the rules gathered for dependency_file (owned)
+    // The back half's own parts, each described with its module: names and
+    // the working directory of the step under way, the output segments, the
+    // runner's slots and how it starts tools, the compile chains' schedule.
+    names_state names;
+    output_order_state output;
+    runner_state runner;
+    schedule_state schedule;
 
     // ---- The clean-up registry: what engine_cleanup removes on every way
     // out.
@@ -239,6 +253,12 @@ struct engine_state {
     // The clean-up runs once; once it has begun, a failure to get memory no
     // longer ends the run (see engine_out_of_memory).
     bool cleanup_started = false;
+    // Given back by the clean-up before the record is reset: the jobserver's
+    // connection and tokens, the trace file, this run's part in the
+    // instantiation directory.
+    jobserver_client jobserver;
+    trace_state trace;
+    shared_files_state shared_files;
 };
 
 extern engine_state eng;

@@ -5,17 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/engine.h"
 #include "platform/platform.h"
 
 namespace {
-
-struct jobserver_client {
-    plat_jobserver* server = nullptr;
-    // The tokens taken, as read: each goes back as the byte it was.
-    std::vector<unsigned char> held;
-};
-
-jobserver_client client;
 
 // The next word of MAKEFLAGS from *at, with its escapes taken off; false at
 // the end.
@@ -81,25 +74,25 @@ bool jobserver_parse(const char* makeflags, jobserver_auth* auth) {
 }
 
 void jobserver_connect() {
-    if (client.server != nullptr) return;
+    if (eng.jobserver.server != nullptr) return;
     jobserver_auth auth;
     if (!jobserver_parse(plat_getenv("MAKEFLAGS"), &auth)) return;
     plat_jobserver_place place = {auth.kind, auth.read_fd, auth.write_fd, auth.name.c_str()};
-    client.server = plat_jobserver_open(&place);
+    eng.jobserver.server = plat_jobserver_open(&place);
 }
 
 int jobserver_acquire(int wait) {
-    if (client.server == nullptr) return 1;
+    if (eng.jobserver.server == nullptr) return 1;
     unsigned char token = 0;
-    int taken = plat_jobserver_take(client.server, wait, &token);
+    int taken = plat_jobserver_take(eng.jobserver.server, wait, &token);
     if (taken == 1) {
-        client.held.push_back(token);
+        eng.jobserver.held.push_back(token);
         return 1;
     }
     if (taken < 0) {
         // make has gone, and with it every token and everyone to share the
         // machine with: the build goes on alone.
-        client.held.clear();
+        eng.jobserver.held.clear();
         jobserver_disconnect();
         return 1;
     }
@@ -107,20 +100,20 @@ int jobserver_acquire(int wait) {
 }
 
 void jobserver_release() {
-    if (client.server == nullptr || client.held.empty()) return;
+    if (eng.jobserver.server == nullptr || eng.jobserver.held.empty()) return;
     // A token that cannot be written is lost to make whatever we do; the
     // pipe has failed then, and the next take says so.
-    plat_jobserver_give(client.server, client.held.back());
-    client.held.pop_back();
+    plat_jobserver_give(eng.jobserver.server, eng.jobserver.held.back());
+    eng.jobserver.held.pop_back();
 }
 
 void jobserver_disconnect() {
-    if (client.server == nullptr) return;
-    while (!client.held.empty()) jobserver_release();
-    plat_jobserver_close(client.server);
-    client.server = nullptr;
+    if (eng.jobserver.server == nullptr) return;
+    while (!eng.jobserver.held.empty()) jobserver_release();
+    plat_jobserver_close(eng.jobserver.server);
+    eng.jobserver.server = nullptr;
 }
 
 int jobserver_tokens_held() {
-    return static_cast<int>(client.held.size());
+    return static_cast<int>(eng.jobserver.held.size());
 }

@@ -187,10 +187,10 @@ void record_run(const runner_tool_run* run) {
 void watch_runs() {
     if (eng.jobs > 1) {
         jobserver_connect();
-        runner_hooks.token_acquire = acquire_token;
-        runner_hooks.token_release = jobserver_release;
+        eng.runner.hooks.token_acquire = acquire_token;
+        eng.runner.hooks.token_release = jobserver_release;
     }
-    runner_hooks.tool_ended = record_run;
+    eng.runner.hooks.tool_ended = record_run;
     trace_open();
 }
 

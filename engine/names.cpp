@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <forward_list>
-#include <string>
 #include <string_view>
 
 #include "engine/engine.h"
@@ -37,11 +35,9 @@ void list_add_copies(strlist* list, const strlist* names) {
 
 namespace {
 
-int is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
-
-// The texts env_value has handed out. A text stays valid for the whole run,
-// so a value that changes gets a new entry; an unchanged one is reused.
-std::forward_list<std::string> env_texts;
+int is_blank_or_tab(char c) {
+    return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -56,11 +52,11 @@ const char* env_value(const char* variable) {
     // Asked for once or twice per tool run: a value seen before is found
     // without building a copy of it first.
     const std::string_view trimmed(first, static_cast<size_t>(last - first));
-    for (const std::string& text : env_texts) {
+    for (const std::string& text : eng.names.env_texts) {
         if (text == trimmed) return text.c_str();
     }
-    env_texts.emplace_front(trimmed);
-    return env_texts.front().c_str();
+    eng.names.env_texts.emplace_front(trimmed);
+    return eng.names.env_texts.front().c_str();
 }
 
 // ---- derived names -------------------------------------------------------------
@@ -97,26 +93,23 @@ dstring* name_from_path(char* path) {
 
 // ---- the working directory of the step under way -------------------------------
 
-namespace {
+void workdir_select(const dstring* directory) {
+    eng.names.workdir = directory;
+}
 
-// Null while the compile steps work where the run started.
-const dstring* selected = nullptr;
-
-}  // namespace
-
-void workdir_select(const dstring* directory) { selected = directory; }
-
-const dstring* workdir_selected() { return selected; }
+const dstring* workdir_selected() {
+    return eng.names.workdir;
+}
 
 char* workdir_reach(const char* name) {
-    if (selected == nullptr) return nullptr;
-    char* joined = path_join(name_text(selected), name);
+    if (eng.names.workdir == nullptr) return nullptr;
+    char* joined = path_join(name_text(eng.names.workdir), name);
     if (joined == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
     return joined;
 }
 
 dstring* start_relative_name(const char* name) {
-    if (selected == nullptr) return dstring_new(name);
+    if (eng.names.workdir == nullptr) return dstring_new(name);
     // full_path resolves against the directory the run started in, which
     // the run never leaves.
     return name_from_path(full_path(name));
@@ -125,13 +118,14 @@ dstring* start_relative_name(const char* name) {
 dstring* anchored_name(const dstring* name) {
     const char* text = name_text(name);
     // full_path resolves against the directory the run started in.
-    char* absolute = selected != nullptr ? path_join(name_text(selected), text) : full_path(text);
+    char* absolute = eng.names.workdir != nullptr ? path_join(name_text(eng.names.workdir), text)
+                                                  : full_path(text);
     // A current directory too deep to be determined leaves the name as it
     // is: an absolute one needs no directory, and a relative one holds for
     // the directory the run started in, which the run never leaves (the
     // instantiation directory's absolute name needs the current directory
     // too).
-    if (absolute == nullptr && selected == nullptr) absolute = path_join("", text);
+    if (absolute == nullptr && eng.names.workdir == nullptr) absolute = path_join("", text);
     return name_from_path(absolute);
 }
 
@@ -161,11 +155,17 @@ char* current_dir() {
     return directory;
 }
 
-int is_file(const char* name) { return plat_file_status(name) == PLAT_REGULAR ? 1 : 0; }
+int is_file(const char* name) {
+    return plat_file_status(name) == PLAT_REGULAR ? 1 : 0;
+}
 
-int is_dir(const char* name) { return plat_file_status(name) == PLAT_DIRECTORY ? 1 : 0; }
+int is_dir(const char* name) {
+    return plat_file_status(name) == PLAT_DIRECTORY ? 1 : 0;
+}
 
-int make_dir(const char* name) { return plat_make_dir(name) == 0 ? 0 : 1; }
+int make_dir(const char* name) {
+    return plat_make_dir(name) == 0 ? 0 : 1;
+}
 
 int has_ti_file(const char* name) {
     dstring* ti_name = derive_name(name, eng.ext_ti, 1);
@@ -180,7 +180,9 @@ namespace {
 
 const char* const TEMP_PREFIX = "cc";
 
-const char* suffix_of(const char* extension) { return extension != nullptr ? extension : ".tmp"; }
+const char* suffix_of(const char* extension) {
+    return extension != nullptr ? extension : ".tmp";
+}
 
 // TMPDIR, or null for the current directory. A relative TMPDIR holds for
 // the directory the run started in, also while the instantiations are
@@ -190,7 +192,9 @@ dstring* temp_directory() {
     return directory != nullptr ? start_relative_name(directory) : nullptr;
 }
 
-const char* text_or_null(const dstring* text) { return text != nullptr ? name_text(text) : nullptr; }
+const char* text_or_null(const dstring* text) {
+    return text != nullptr ? name_text(text) : nullptr;
+}
 
 // The generator's name as a dstring; out of memory when it made none. The
 // file exists from now on, so it is known to the clean-up before anything
@@ -217,7 +221,7 @@ dstring* temp_file(const char* extension) {
         // command file or the tool that writes the file reports the failure,
         // naming it. Relative names are created where the tools of the step
         // under way are started.
-        temp_create_in(text_or_null(selected), text_or_null(directory), TEMP_PREFIX,
+        temp_create_in(text_or_null(eng.names.workdir), text_or_null(directory), TEMP_PREFIX,
                        suffix_of(extension), nullptr, &name);
     }
     dstring_free(directory);
@@ -227,8 +231,9 @@ dstring* temp_file(const char* extension) {
 dstring* temp_stream(const char* extension, FILE** stream) {
     dstring* directory = temp_directory();
     char* name = nullptr;
-    temp_create_result result = temp_create_in(text_or_null(selected), text_or_null(directory),
-                                               TEMP_PREFIX, suffix_of(extension), stream, &name);
+    temp_create_result result =
+        temp_create_in(text_or_null(eng.names.workdir), text_or_null(directory), TEMP_PREFIX,
+                       suffix_of(extension), stream, &name);
     dstring_free(directory);
     dstring* taken = own_name(name);
     if (result == TEMP_FAILED) msg_error(MSG_CANNOT_WRITE, name_text(taken));
@@ -290,9 +295,13 @@ void unregister_temp(const dstring* name, bool delete_it) {
 
 }  // namespace
 
-void release_temp(const dstring* name) { unregister_temp(name, true); }
+void release_temp(const dstring* name) {
+    unregister_temp(name, true);
+}
 
-void forget_temp(const dstring* name) { unregister_temp(name, false); }
+void forget_temp(const dstring* name) {
+    unregister_temp(name, false);
+}
 
 void delete_files(strlist* names) {
     if (names == nullptr) return;

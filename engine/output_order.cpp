@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,11 +28,6 @@ struct out_segment {
 
 namespace {
 
-// The segments not yet written, in order; the first one is live.
-out_segment* first_segment = nullptr;
-out_segment* last_segment = nullptr;
-out_segment* selected = nullptr;
-
 void write_piece(const piece& each) {
     if (each.raw) {
         plat_write_raw(each.stream, each.bytes.data(), each.bytes.size());
@@ -49,28 +45,28 @@ void keep(out_segment* segment, FILE* stream, bool raw, const char* data, std::s
 }
 
 void unlink_segment(out_segment* segment) {
-    (segment->previous != nullptr ? segment->previous->next : first_segment) = segment->next;
-    (segment->next != nullptr ? segment->next->previous : last_segment) = segment->previous;
-    if (selected == segment) selected = nullptr;
+    (segment->previous != nullptr ? segment->previous->next : eng.output.first) = segment->next;
+    (segment->next != nullptr ? segment->next->previous : eng.output.last) = segment->previous;
+    if (eng.output.selected == segment) eng.output.selected = nullptr;
     delete segment;
 }
 
 // Writes what the new first segment kept and releases the closed ones at
 // the front.
 void write_from_front() {
-    while (first_segment != nullptr) {
-        for (const piece& each : first_segment->pieces) write_piece(each);
-        first_segment->pieces.clear();
-        if (!first_segment->closed) return;
-        unlink_segment(first_segment);
+    while (eng.output.first != nullptr) {
+        for (const piece& each : eng.output.first->pieces) write_piece(each);
+        eng.output.first->pieces.clear();
+        if (!eng.output.first->closed) return;
+        unlink_segment(eng.output.first);
     }
 }
 
 void emit(FILE* stream, const char* data, std::size_t size) {
-    if (selected == nullptr || selected == first_segment) {
+    if (eng.output.selected == nullptr || eng.output.selected == eng.output.first) {
         std::fwrite(data, 1, size, stream);
     } else {
-        keep(selected, stream, false, data, size);
+        keep(eng.output.selected, stream, false, data, size);
     }
 }
 
@@ -79,25 +75,26 @@ void emit(FILE* stream, const char* data, std::size_t size) {
 out_segment* output_open_after(out_segment* after) {
     auto* segment = new out_segment{after, nullptr, false, {}};
     if (after == nullptr) {
-        segment->previous = last_segment;
+        segment->previous = eng.output.last;
     }
-    out_segment* following = segment->previous != nullptr ? segment->previous->next : first_segment;
+    out_segment* following =
+        segment->previous != nullptr ? segment->previous->next : eng.output.first;
     segment->next = following;
-    (segment->previous != nullptr ? segment->previous->next : first_segment) = segment;
-    (following != nullptr ? following->previous : last_segment) = segment;
+    (segment->previous != nullptr ? segment->previous->next : eng.output.first) = segment;
+    (following != nullptr ? following->previous : eng.output.last) = segment;
     return segment;
 }
 
 void output_close(out_segment* segment) {
     segment->closed = true;
-    if (segment == first_segment) {
+    if (segment == eng.output.first) {
         unlink_segment(segment);
         write_from_front();
     }
 }
 
 bool output_is_live(const out_segment* segment) {
-    return segment == nullptr || segment == first_segment;
+    return segment == nullptr || segment == eng.output.first;
 }
 
 bool output_precedes(const out_segment* first, const out_segment* second) {
@@ -108,13 +105,21 @@ bool output_precedes(const out_segment* first, const out_segment* second) {
     return false;
 }
 
-void output_select(out_segment* segment) { selected = segment; }
+void output_select(out_segment* segment) {
+    eng.output.selected = segment;
+}
 
-out_segment* output_selected() { return selected; }
+out_segment* output_selected() {
+    return eng.output.selected;
+}
 
-void output_text(FILE* stream, const char* text) { emit(stream, text, std::char_traits<char>::length(text)); }
+void output_text(FILE* stream, const char* text) {
+    emit(stream, text, std::char_traits<char>::length(text));
+}
 
-void output_char(FILE* stream, char character) { emit(stream, &character, 1); }
+void output_char(FILE* stream, char character) {
+    emit(stream, &character, 1);
+}
 
 void output_raw(out_segment* segment, FILE* stream, const char* data, std::size_t size) {
     if (size == 0) return;
@@ -127,12 +132,12 @@ void output_raw(out_segment* segment, FILE* stream, const char* data, std::size_
 
 void output_finish(const out_segment* last) {
     bool writing = true;
-    while (first_segment != nullptr) {
+    while (eng.output.first != nullptr) {
         if (writing) {
-            for (const piece& each : first_segment->pieces) write_piece(each);
+            for (const piece& each : eng.output.first->pieces) write_piece(each);
         }
-        if (first_segment == last) writing = false;
-        unlink_segment(first_segment);
+        if (eng.output.first == last) writing = false;
+        unlink_segment(eng.output.first);
     }
-    selected = nullptr;
+    eng.output.selected = nullptr;
 }

@@ -16,17 +16,6 @@
 
 namespace {
 
-// The chains of the batch under way, and those that may take a step.
-std::vector<chain*> batch;
-std::vector<chain*> ready;
-// The chain velk works on now, to which an early end is charged.
-chain* current = nullptr;
-// While a run ends early: only the chains before this one go on.
-chain* stop_limit = nullptr;
-// The C++ source whose chain works in the instantiation directory; another
-// may only start once it has ended (see needs_gate).
-chain* gate_holder = nullptr;
-
 // The order of the top-level chains leaves room below each for the chains
 // of its instantiations; a chain that waits for them then takes the last
 // place of its room.
@@ -43,26 +32,30 @@ bool needs_gate(const chain* c) {
            eng.cxx_build && eng.one_inst_per_obj && eng.auto_instantiate;
 }
 
-bool before_limit(const chain* c) { return stop_limit == nullptr || c->order < stop_limit->order; }
+bool before_limit(const chain* c) {
+    return eng.schedule.stop_limit == nullptr || c->order < eng.schedule.stop_limit->order;
+}
 
 // The earliest ready chain that may take a step now; it leaves the ready
 // list.
 chain* pick() {
-    std::size_t best = ready.size();
-    for (std::size_t i = 0; i < ready.size(); ++i) {
-        chain* c = ready[i];
+    std::size_t best = eng.schedule.ready.size();
+    for (std::size_t i = 0; i < eng.schedule.ready.size(); ++i) {
+        chain* c = eng.schedule.ready[i];
         if (!before_limit(c)) continue;
-        if (needs_gate(c) && gate_holder != nullptr && gate_holder != c) continue;
-        if (best == ready.size() || c->order < ready[best]->order) best = i;
+        if (needs_gate(c) && eng.schedule.gate_holder != nullptr && eng.schedule.gate_holder != c)
+            continue;
+        if (best == eng.schedule.ready.size() || c->order < eng.schedule.ready[best]->order)
+            best = i;
     }
-    if (best == ready.size()) return nullptr;
-    chain* chosen = ready[best];
-    ready.erase(ready.begin() + static_cast<std::ptrdiff_t>(best));
+    if (best == eng.schedule.ready.size()) return nullptr;
+    chain* chosen = eng.schedule.ready[best];
+    eng.schedule.ready.erase(eng.schedule.ready.begin() + static_cast<std::ptrdiff_t>(best));
     return chosen;
 }
 
 void enter(chain* c) {
-    current = c;
+    eng.schedule.current = c;
     chain_enter(c);
 }
 
@@ -71,7 +64,7 @@ void tool_ended(chain* c, int raw_status) {
     enter(c);
     chain_tool_ended(c, raw_status);
     enter(nullptr);
-    if (c->state == CHAIN_READY) ready.push_back(c);
+    if (c->state == CHAIN_READY) eng.schedule.ready.push_back(c);
 }
 
 // Starts the chain's tool in the reserved slot; a tool that cannot be
@@ -92,7 +85,7 @@ void take_step(chain* c) {
         start_tool(c);
         return;
     }
-    if (needs_gate(c)) gate_holder = c;
+    if (needs_gate(c)) eng.schedule.gate_holder = c;
     enter(c);
     chain_advance(c);
     enter(nullptr);
@@ -120,7 +113,7 @@ void drive() {
         }
         if (runner_running() == 0) {
             bool more = false;
-            for (chain* c : ready) more = more || before_limit(c);
+            for (chain* c : eng.schedule.ready) more = more || before_limit(c);
             if (!more) return;
             continue;
         }
@@ -136,17 +129,17 @@ void drive() {
 }  // namespace
 
 void schedule_add(chain* c) {
-    batch.push_back(c);
-    ready.push_back(c);
+    eng.schedule.batch.push_back(c);
+    eng.schedule.ready.push_back(c);
 }
 
 void schedule_ended(chain* c) {
-    if (gate_holder == c) gate_holder = nullptr;
+    if (eng.schedule.gate_holder == c) eng.schedule.gate_holder = nullptr;
     chain* parent = c->parent;
     if (parent != nullptr && --parent->children_left == 0) {
         parent->state = CHAIN_READY;
         parent->order |= ORDER_ROOM;
-        ready.push_back(parent);
+        eng.schedule.ready.push_back(parent);
     }
 }
 
@@ -161,18 +154,18 @@ void compile_group(const strlist* sources, int tool_type, const strlist* options
 void chain_batch_add(int tool_type, dstring* source, const strlist* options, dstring* aux,
                      int per_file, bool unnamed) {
     chain* c = chain_new(tool_type, source, options, aux, per_file, unnamed, nullptr, nullptr);
-    c->order = static_cast<uint64_t>(batch.size() + 1) << ORDER_SHIFT;
+    c->order = static_cast<uint64_t>(eng.schedule.batch.size() + 1) << ORDER_SHIFT;
     schedule_add(c);
 }
 
 namespace {
 
 void release_batch() {
-    for (chain* c : batch) chain_free(c);
-    batch.clear();
-    ready.clear();
-    gate_holder = nullptr;
-    current = nullptr;
+    for (chain* c : eng.schedule.batch) chain_free(c);
+    eng.schedule.batch.clear();
+    eng.schedule.ready.clear();
+    eng.schedule.gate_holder = nullptr;
+    eng.schedule.current = nullptr;
 }
 
 }  // namespace
@@ -180,7 +173,7 @@ void release_batch() {
 int chain_batch_run() {
     drive();
     int sum = 0;
-    for (chain* c : batch) {
+    for (chain* c : eng.schedule.batch) {
         if (c->parent == nullptr) sum += c->sum;
     }
     release_batch();
@@ -188,18 +181,18 @@ int chain_batch_run() {
 }
 
 void chains_stop(int status) {
-    if (batch.empty()) return;
+    if (eng.schedule.batch.empty()) return;
     // An interrupt reaches every tool; the run ends once all have ended.
     bool interrupt = status == 3 && plat_interrupt_pending();
-    chain* stopped = current;
+    chain* stopped = eng.schedule.current;
     if (!interrupt && stopped != nullptr && before_limit(stopped)) {
         // The sequential build would have finished every chain before this
         // one and started none after it.
-        stop_limit = stopped;
+        eng.schedule.stop_limit = stopped;
     }
     enter(nullptr);
-    bool end_all = interrupt || stop_limit == nullptr;
-    for (chain* c : batch) {
+    bool end_all = interrupt || eng.schedule.stop_limit == nullptr;
+    for (chain* c : eng.schedule.batch) {
         if (c->state == CHAIN_RUNNING && (end_all || !before_limit(c))) {
             runner_interrupt(tool_runner_job(c->job));
         }
@@ -208,10 +201,11 @@ void chains_stop(int status) {
         int raw_status = 0;
         while (runner_wait(&raw_status) != nullptr) {
         }
-        output_finish(stop_limit != nullptr ? stop_limit->output : nullptr);
+        output_finish(eng.schedule.stop_limit != nullptr ? eng.schedule.stop_limit->output
+                                                         : nullptr);
     } else {
         drive();
-        output_finish(stop_limit->output);
+        output_finish(eng.schedule.stop_limit->output);
     }
     release_batch();
 }

@@ -4,10 +4,26 @@
 // would.
 #pragma once
 
+#include <vector>
+
 #include "support/dstring.h"
 #include "support/strlist.h"
 
 struct chain;
+
+// The module's part of the run state (engine_state::schedule).
+struct schedule_state {
+    // The chains of the batch under way, and those that may take a step.
+    std::vector<chain*> batch;
+    std::vector<chain*> ready;
+    // The chain velk works on now, to which an early end is charged.
+    chain* current = nullptr;
+    // While a run ends early: only the chains before this one go on.
+    chain* stop_limit = nullptr;
+    // The C++ source whose chain works in the instantiation directory;
+    // another may only start once it has ended.
+    chain* gate_holder = nullptr;
+};
 
 // The compile chains of a batch run side by side, up to eng.jobs tools at
 // once. chain_batch_add puts a chain at the end of the batch; compile_group

@@ -3,16 +3,22 @@
 // runner with one slot.
 //
 // Each running tool holds a slot. The first slot is velk's own; every slot
-// beyond it is asked of runner_hooks.token_acquire first (a jobserver's
-// token, where there is one) and given back with token_release when its tool
-// has ended. Every tool run that started is reported to
-// runner_hooks.tool_ended once it has ended (a build timeline).
+// beyond it is asked of the hooks' token_acquire first (a jobserver's token,
+// where there is one) and given back with token_release when its tool has
+// ended. Every tool run that started is reported to the hooks' tool_ended
+// once it has ended (a build timeline).
+//
+// The runner starts and collects its children through runner_state's
+// children table: the platform's process calls, unless a test records the
+// tools in-process instead of starting them.
 #pragma once
 
-#include "engine/output_order.h"
-#include "support/dstring.h"
+#include <cstddef>
+#include <vector>
 
-struct plat_child;
+#include "engine/output_order.h"
+#include "platform/platform.h"
+#include "support/dstring.h"
 
 // One tool run as a timeline records it.
 struct runner_tool_run {
@@ -35,7 +41,30 @@ struct runner_hook_table {
     void (*tool_ended)(const runner_tool_run* run);
 };
 
-extern runner_hook_table runner_hooks;
+// How the runner starts, collects and ends its children; each call as the
+// platform's of the same name (platform.h).
+struct runner_child_table {
+    plat_child* (*start)(const plat_child_request* request) = plat_child_start;
+    plat_child* (*wait_any)(plat_run_result* result) = plat_child_wait_any;
+    void (*output)(const plat_child* child, const char** output, std::size_t* output_size,
+                   const char** error, std::size_t* error_size) = plat_child_output;
+    void (*interrupt)(plat_child* child) = plat_child_interrupt;
+    void (*release)(plat_child* child) = plat_child_release;
+};
+
+struct runner_job;
+
+// The module's part of the run state (engine_state::runner).
+struct runner_state {
+    runner_hook_table hooks = {nullptr, nullptr, nullptr};
+    runner_child_table children;
+    // The jobs under way, by lane; null where a lane is free.
+    std::vector<runner_job*> lanes;
+    int running = 0;
+    // A slot promised by runner_reserve and not yet used.
+    bool reserved = false;
+    bool reserved_token = false;
+};
 
 // A tool ready to start: what the runner needs of it. The caller owns it and
 // keeps it until the tool has ended.

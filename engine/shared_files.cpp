@@ -38,14 +38,6 @@ const char* const LOCK_SUFFIX = ".lck";
 // The mark of a directory a build made to remove at its end.
 const char* const MADE_MARK = "velk.made";
 
-// This run's part in the instantiation directory.
-struct inst_dir_share {
-    plat_lock* lock;
-    dstring* lock_name;
-    dstring* mark_name;
-    bool keeps;
-} share = {nullptr, nullptr, nullptr, false};
-
 dstring* lock_name_of(const dstring* name) {
     dstring* lock_name = dstring_copy(name);
     dstring_add(lock_name, LOCK_SUFFIX);
@@ -73,7 +65,8 @@ plat_lock* lock_named(const dstring* name, int exclusive) {
 // ago perhaps); whether this run made it.
 bool create_or_find(const dstring* directory) {
     if (make_dir(name_text(directory)) == 0) return true;
-    if (!is_dir(name_text(directory))) msg_error(MSG_CANNOT_CREATE_INST_DIR, name_text(eng.inst_dir));
+    if (!is_dir(name_text(directory)))
+        msg_error(MSG_CANNOT_CREATE_INST_DIR, name_text(eng.inst_dir));
     return false;
 }
 
@@ -94,59 +87,60 @@ void remove_inst_dir_tree() {
 }
 
 void release_share() {
-    plat_lock_close(share.lock);
-    share.lock = nullptr;
-    dstring_free(share.lock_name);
-    dstring_free(share.mark_name);
-    share.lock_name = share.mark_name = nullptr;
+    plat_lock_close(eng.shared_files.lock);
+    eng.shared_files.lock = nullptr;
+    dstring_free(eng.shared_files.lock_name);
+    dstring_free(eng.shared_files.mark_name);
+    eng.shared_files.lock_name = eng.shared_files.mark_name = nullptr;
 }
 
 }  // namespace
 
 void inst_dir_join(bool keeps) {
-    share.lock_name = lock_name_of(eng.inst_dir_path);
-    share.lock = lock_named(share.lock_name, 0);
-    if (share.lock == nullptr) {
+    eng.shared_files.lock_name = lock_name_of(eng.inst_dir_path);
+    eng.shared_files.lock = lock_named(eng.shared_files.lock_name, 0);
+    if (eng.shared_files.lock == nullptr) {
         engine_check_interrupt();
         // Without a lock file (its directory not writable) the run goes on
         // alone: a directory it made goes at its end, as if no other ran.
         bool created = create_or_find(eng.inst_dir_path);
         eng.remove_inst_dir = created && !keeps ? 1 : 0;
-        dstring_free(share.lock_name);
-        share.lock_name = nullptr;
+        dstring_free(eng.shared_files.lock_name);
+        eng.shared_files.lock_name = nullptr;
         return;
     }
-    share.keeps = keeps;
-    share.mark_name = join_dir(name_text(eng.inst_dir_path), MADE_MARK);
+    eng.shared_files.keeps = keeps;
+    eng.shared_files.mark_name = join_dir(name_text(eng.inst_dir_path), MADE_MARK);
     // Under the shared lock no build removes the directory.
     bool created = create_or_find(eng.inst_dir_path);
     if (keeps) {
-        remove_file(name_text(share.mark_name));
+        remove_file(name_text(eng.shared_files.mark_name));
     } else if (created) {
-        plat_reserve_name(name_text(share.mark_name));
+        plat_reserve_name(name_text(eng.shared_files.mark_name));
     }
 }
 
 void inst_dir_leave() {
-    if (share.lock == nullptr) {
+    if (eng.shared_files.lock == nullptr) {
         if (eng.remove_inst_dir && eng.inst_dir_path != nullptr) remove_inst_dir_tree();
         return;
     }
     // A build that made the directory may have marked it after this run
     // joined: the settings that keep it still hold.
     // A run that ran out of memory while joining may have no mark's name.
-    if (share.keeps && share.mark_name != nullptr) remove_file(name_text(share.mark_name));
-    plat_lock_release(share.lock);
+    if (eng.shared_files.keeps && eng.shared_files.mark_name != nullptr)
+        remove_file(name_text(eng.shared_files.mark_name));
+    plat_lock_release(eng.shared_files.lock);
     // The shared lock is given up before the exclusive one is asked for, so
     // that of two builds ending together one always gets it.
-    bool last = plat_lock_take(share.lock, 1, 0) == 0 &&
-                plat_lock_names_file(share.lock, name_text(share.lock_name));
+    bool last = plat_lock_take(eng.shared_files.lock, 1, 0) == 0 &&
+                plat_lock_names_file(eng.shared_files.lock, name_text(eng.shared_files.lock_name));
     if (last) {
-        if (share.mark_name != nullptr &&
-            plat_file_status(name_text(share.mark_name)) == PLAT_REGULAR) {
+        if (eng.shared_files.mark_name != nullptr &&
+            plat_file_status(name_text(eng.shared_files.mark_name)) == PLAT_REGULAR) {
             remove_inst_dir_tree();
         }
-        remove_file(name_text(share.lock_name));
+        remove_file(name_text(eng.shared_files.lock_name));
     }
     release_share();
 }
@@ -177,8 +171,7 @@ void inst_file_update(strlist* names) {
     dstring_add_bytes(directory, file, static_cast<uint32_t>(cut - file));
     char* temp = nullptr;
     FILE* stream = nullptr;
-    temp_create_result made =
-        temp_create(name_text(directory), "cc", ".tmp", &stream, &temp);
+    temp_create_result made = temp_create(name_text(directory), "cc", ".tmp", &stream, &temp);
     dstring_free(directory);
     if (made == TEMP_NO_NAME) msg_fatal(MSG_OUT_OF_MEMORY);
     dstring* temp_name_ds = dstring_new(temp);

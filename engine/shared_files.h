@@ -5,6 +5,17 @@
 #include "support/dstring.h"
 #include "support/strlist.h"
 
+struct plat_lock;
+
+// The module's part of the run state (engine_state::shared_files): this
+// run's part in the instantiation directory.
+struct shared_files_state {
+    plat_lock* lock = nullptr;
+    dstring* lock_name = nullptr;
+    dstring* mark_name = nullptr;
+    bool keeps = false;
+};
+
 // Takes part in the default instantiation directory (inst_dir_path) for the
 // rest of the run, creating it unless it exists (also when another build
 // has just created it). keeps: this run's settings keep a directory it

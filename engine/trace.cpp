@@ -1,23 +1,14 @@
 // The trace file: one complete event per tool run, written as each ends.
-#include "engine/trace.h"
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/trace.h"
+#include "engine/engine.h"
 #include "engine/messages.h"
 #include "platform/platform.h"
 
 namespace {
-
-struct trace_state {
-    std::string file_name;  // empty: no trace asked for
-    FILE* stream = nullptr;
-    long long origin_us = 0;
-    std::vector<bool> lane_named;  // by lane: its name has been written
-};
-
-trace_state trace;
 
 // The length of the UTF-8 sequence at text, 0 when it is not a valid one.
 // Overlong forms, surrogates and code points beyond U+10FFFF are not valid.
@@ -62,10 +53,10 @@ std::string json_string(const std::string& text) {
 }
 
 void write_event(const std::string& event) {
-    std::fputs(",\n", trace.stream);
-    std::fputs(event.c_str(), trace.stream);
+    std::fputs(",\n", eng.trace.stream);
+    std::fputs(event.c_str(), eng.trace.stream);
     // Flushed at once: what has ended is in the file, however the build ends.
-    std::fflush(trace.stream);
+    std::fflush(eng.trace.stream);
 }
 
 // The viewers' names for the process and for a lane, and the lanes' order.
@@ -85,49 +76,49 @@ std::string json_text(const char* text) {
 }  // namespace
 
 void trace_set_file(const char* name) {
-    if (trace.file_name.empty() && name != nullptr) trace.file_name = name;
+    if (eng.trace.file_name.empty() && name != nullptr) eng.trace.file_name = name;
 }
 
 void trace_open() {
-    if (trace.file_name.empty() || trace.stream != nullptr) return;
-    const char* name = trace.file_name.c_str();
+    if (eng.trace.file_name.empty() || eng.trace.stream != nullptr) return;
+    const char* name = eng.trace.file_name.c_str();
     // A file or a link of that name goes; a directory stays, and the
     // creation fails on it.
     plat_file_kind existing = plat_entry_status(name);
     if (existing == PLAT_REGULAR || existing == PLAT_OTHER) plat_delete_file(name);
-    trace.stream = plat_create_stream(name);
-    if (trace.stream == nullptr) msg_error(MSG_CANNOT_WRITE, name);
-    trace.origin_us = plat_monotonic_us();
+    eng.trace.stream = plat_create_stream(name);
+    if (eng.trace.stream == nullptr) msg_error(MSG_CANNOT_WRITE, name);
+    eng.trace.origin_us = plat_monotonic_us();
     std::fputs("[\n{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":1,\"args\":{\"name\":\"velk\"}}",
-               trace.stream);
-    std::fflush(trace.stream);
+               eng.trace.stream);
+    std::fflush(eng.trace.stream);
 }
 
 void trace_tool_run(const trace_run* run) {
-    if (trace.stream == nullptr || run->lane < 1) return;
+    if (eng.trace.stream == nullptr || run->lane < 1) return;
     auto lane = static_cast<std::size_t>(run->lane);
-    if (lane >= trace.lane_named.size()) trace.lane_named.resize(lane + 1);
-    if (!trace.lane_named[lane]) {
+    if (lane >= eng.trace.lane_named.size()) eng.trace.lane_named.resize(lane + 1);
+    if (!eng.trace.lane_named[lane]) {
         write_lane_name(run->lane);
-        trace.lane_named[lane] = true;
+        eng.trace.lane_named[lane] = true;
     }
     std::string id = std::to_string(run->lane);
     std::string tool = json_text(run->tool);
     write_event("{\"name\":" + tool + ",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":" +
-                std::to_string(run->start_us - trace.origin_us) +
-                ",\"dur\":" + std::to_string(run->end_us - run->start_us) + ",\"pid\":1,\"tid\":" +
-                id + ",\"args\":{\"tool\":" + tool + ",\"source\":" + json_text(run->source) +
-                ",\"input\":" + json_text(run->input) + ",\"status\":" +
-                std::to_string(run->status) + ",\"lane\":" + id + "}}");
+                std::to_string(run->start_us - eng.trace.origin_us) +
+                ",\"dur\":" + std::to_string(run->end_us - run->start_us) +
+                ",\"pid\":1,\"tid\":" + id + ",\"args\":{\"tool\":" + tool +
+                ",\"source\":" + json_text(run->source) + ",\"input\":" + json_text(run->input) +
+                ",\"status\":" + std::to_string(run->status) + ",\"lane\":" + id + "}}");
 }
 
 void trace_close() {
-    trace.file_name.clear();
-    if (trace.stream == nullptr) return;
-    std::fputs("\n]\n", trace.stream);
-    bool written = std::ferror(trace.stream) == 0;
-    written = std::fclose(trace.stream) == 0 && written;
-    trace.stream = nullptr;
-    trace.lane_named.clear();
+    eng.trace.file_name.clear();
+    if (eng.trace.stream == nullptr) return;
+    std::fputs("\n]\n", eng.trace.stream);
+    bool written = std::ferror(eng.trace.stream) == 0;
+    written = std::fclose(eng.trace.stream) == 0 && written;
+    eng.trace.stream = nullptr;
+    eng.trace.lane_named.clear();
     if (!written) msg_warning(MSG_WRITE_ERROR);
 }

@@ -11,6 +11,18 @@
 // that the file is complete also after a failed or interrupted build.
 #pragma once
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The module's part of the run state (engine_state::trace).
+struct trace_state {
+    std::string file_name;  // empty: no trace asked for
+    FILE* stream = nullptr;
+    long long origin_us = 0;
+    std::vector<bool> lane_named;  // by lane: its name has been written
+};
+
 // One tool run, complete.
 struct trace_run {
     const char* tool;    // the program's name
