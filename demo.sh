@@ -32,7 +32,7 @@ fi
 cmake --preset demo >/dev/null
 cmake --build --preset demo
 
-velk=$top/build/demo/target/velk
+velk=$top/build/demo/bin/velk
 # The build's scratch directory: made afresh, left for a look afterwards.
 run=$top/build/demo/run
 rm -rf "$run"

@@ -20,7 +20,15 @@ if [ -z "$commit" ]; then
 fi
 commit=$(git rev-parse --verify "$commit^{commit}")
 dir=$top/build/bench-baseline/$commit
-velk=$dir/build/target/velk
+# Older trees build velk into target/ of the build, newer ones into bin/.
+velk_of() {
+    local place
+    for place in bin target; do
+        [ -x "$dir/build/$place/velk" ] && { echo "$dir/build/$place/velk"; return; }
+    done
+    echo "$dir/build/bin/velk"
+}
+velk=$(velk_of)
 if [ ! -x "$velk" ]; then
     rm -rf "$dir"
     mkdir -p "$dir/src"
@@ -28,5 +36,6 @@ if [ ! -x "$velk" ]; then
     cmake -S "$dir/src" -B "$dir/build" -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
         -DBUILD_TESTING=OFF -DVELK_BUILD_TESTS=OFF >/dev/null
     cmake --build "$dir/build" --target velk >/dev/null
+    velk=$(velk_of)
 fi
 echo "$velk"

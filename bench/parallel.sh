@@ -36,7 +36,7 @@ cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" --target velk velk_demo fast_tool maxrss
 command -v make >/dev/null || { echo "bench: make is needed" >&2; exit 1; }
 
-velk=$build/target/velk
+velk=$build/bin/velk
 demobin=$build/demobin
 fast_tools=$build/bench/tools-fast
 maxrss=$build/bench/maxrss

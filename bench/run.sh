@@ -38,7 +38,7 @@ for compiler in gcc clang; do
     command -v "$compiler" >/dev/null || { echo "bench: $compiler is needed" >&2; exit 1; }
 done
 
-velk=$build/target/velk
+velk=$build/bin/velk
 fast_tools=$build/bench/tools-fast
 record_tools=$build/bench/tools-record
 direct=$build/bench/direct_spawn

@@ -1,18 +1,18 @@
-# velk_module(<target> GLOBS <patterns...> [DEPS <targets...>])
-# A static library made of the sources that match the patterns, so that each
-# module of a layer builds (and is tested) on its own.
+# The warnings every target of the project is built with, through one
+# interface target; VELK_WARNINGS_AS_ERRORS (the presets of the tests and CI)
+# makes them errors. Libraries from elsewhere (GoogleTest built from its
+# sources) do not link it and keep their own.
+add_library(velk_warnings INTERFACE)
+target_compile_options(velk_warnings INTERFACE -Wall -Wextra
+                       $<$<BOOL:${VELK_WARNINGS_AS_ERRORS}>:-Werror>)
+
+# velk_module(<target> SOURCES <files...> [DEPS <targets...>])
+# One module as a static library of its own, so that each module builds (and
+# is tested) on its own: its sources, named one by one, and the modules it
+# uses. Modules that use each other name each other; CMake links such a
+# cycle of static libraries as it is.
 function(velk_module target)
-  cmake_parse_arguments(M "" "" "GLOBS;DEPS" ${ARGN})
-  set(sources)
-  foreach(pattern IN LISTS M_GLOBS)
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
-    list(APPEND sources ${found})
-  endforeach()
-  if(sources)
-    add_library(${target} STATIC ${sources})
-    target_link_libraries(${target} PUBLIC ${M_DEPS})
-  else()
-    add_library(${target} INTERFACE)
-    target_link_libraries(${target} INTERFACE ${M_DEPS})
-  endif()
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${M_SOURCES})
+  target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE velk_warnings)
 endfunction()

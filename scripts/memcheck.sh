@@ -9,7 +9,7 @@
 #
 #   scripts/memcheck.sh            builds build/memcheck (RelWithDebInfo)
 #   MEMCHECK_BUILD=dir scripts/memcheck.sh   uses that build tree instead
-#                                  (it must hold target/velk and toolbin/)
+#                                  (it must hold bin/velk and toolbin/)
 #
 # The stand-ins themselves are not traced.
 set -euo pipefail
@@ -22,7 +22,7 @@ if [ -z "$build" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
     ninja -C "$build" velk velk_standin
 fi
-velk="$build/target/velk"
+velk="$build/bin/velk"
 toolbin="$build/toolbin"
 [ -x "$velk" ] && [ -d "$toolbin" ] || { echo "memcheck.sh: no velk or toolbin in $build" >&2; exit 2; }
 

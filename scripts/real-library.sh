@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
-velk=$PWD/$build/target/velk
+velk=$PWD/$build/bin/velk
 demobin=$PWD/$build/demobin
 package=iltorb@2.4.5
 cache=$PWD/build/real-library

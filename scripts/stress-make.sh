@@ -11,7 +11,7 @@
 # that every instantiation object of a program is there when it is linked.
 #
 #   scripts/stress-make.sh [build-dir]   default build/default (needs
-#                                        target/velk and toolbin/)
+#                                        bin/velk and toolbin/)
 # Environment: STRESS_SECONDS (default 50) bounds the time: no round starts
 # after it; STRESS_ROUNDS (default 40) the rounds; STRESS_JOBS (default 16)
 # the -j of each make.
@@ -23,7 +23,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
-velk="$build/target/velk"
+velk="$build/bin/velk"
 toolbin="$build/toolbin"
 [ -x "$velk" ] && [ -d "$toolbin" ] || { echo "stress-make.sh: no velk or toolbin in $build" >&2; exit 2; }
 command -v make >/dev/null || { echo "stress-make.sh: make is not installed" >&2; exit 2; }

@@ -32,7 +32,7 @@ done
 
 cd "$run"
 parts=$(for ((k = 1; k <= 20; ++k)); do printf 'src/part%d.c ' "$k"; done)
-VELKBIN=$top/build/default/demobin "$top/build/default/target/velk" -j8 -O2 -trace build.json \
+VELKBIN=$top/build/default/demobin "$top/build/default/bin/velk" -j8 -O2 -trace build.json \
     -srec -o example.sre src/main.c src/add.s src/scale.cpp $parts
 python3 "$top/scripts/trace-timeline.py" build.json "$picture" \
     --title "velk -j8 -O2: 23 sources (C, assembly, C++) with the demonstration toolchain"

@@ -16,7 +16,7 @@
 #
 # Each block runs on its own, with bash -e -o pipefail, in a fresh scratch
 # directory laid out as a checkout after ./demo.sh: examples/ (a copy),
-# build/demo/target/velk (the velk under test) and build/demo/demobin (the
+# build/demo/bin/velk (the velk under test) and build/demo/demobin (the
 # demonstration tools); build/default/ has the same two. velk is on PATH;
 # VELKBIN, VELKOPT and VELK_DEMO_VERBOSE are unset, so a block that needs the
 # tools says where they are, as a reader would have to. The block starts in
@@ -95,12 +95,12 @@ for n in $(seq 1 "$count"); do
     mkdir -p "$tree/build"
     cp -R "$source_dir/examples" "$tree/examples"
     for build in demo default; do
-        mkdir -p "$tree/build/$build/target"
-        ln -s "$velk" "$tree/build/$build/target/velk"
+        mkdir -p "$tree/build/$build/bin"
+        ln -s "$velk" "$tree/build/$build/bin/velk"
         ln -s "$demobin" "$tree/build/$build/demobin"
     done
     output=$(cd "$tree" &&
-        env -u VELKBIN -u VELKOPT -u VELK_DEMO_VERBOSE PATH="$tree/build/demo/target:$PATH" \
+        env -u VELKBIN -u VELKOPT -u VELK_DEMO_VERBOSE PATH="$tree/build/demo/bin:$PATH" \
             bash -e -o pipefail "$scratch/blocks/$n.sh" 2>&1)
     status=$?
     problem=

@@ -10,7 +10,7 @@
 #include <random>
 #include <set>
 
-#include "tests/unit/avl/avl_test_util.h"
+#include "tests/unit/support/avl_fixture.h"
 
 namespace {
 

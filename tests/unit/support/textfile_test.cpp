@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "tests/unit/textfile/textfile_test_util.h"
+#include "tests/unit/support/textfile_fixture.h"
 
 namespace {
 

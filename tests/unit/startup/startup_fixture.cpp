@@ -1,4 +1,4 @@
-#include "startup_test_support.h"
+#include "tests/unit/startup/startup_fixture.h"
 
 #include <fstream>
 #include <random>

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "mem_fixture.h"
+#include "tests/unit/support/mmi_fixture.h"
 
 namespace {
 
