@@ -293,6 +293,8 @@ void engine_cleanup() {
 void engine_exit(int status) {
     // Compile chains under way end first, as the sequential build would.
     chains_stop(status);
+    // A tool of the sequential build, or one that a failure left behind.
+    runner_stop();
     engine_cleanup();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -92,11 +92,13 @@ runner_job* runner_wait(int* raw_status) {
     const char* output = nullptr;
     const char* error = nullptr;
     std::size_t output_size = 0, error_size = 0;
+    // The child has ended: nothing interrupts it from here on, also when
+    // keeping its output ends velk for want of memory.
+    job->child = nullptr;
     eng.runner.children.output(child, &output, &output_size, &error, &error_size);
     output_raw(job->output, stdout, output, output_size);
     output_raw(job->output, stderr, error, error_size);
     eng.runner.children.release(child);
-    job->child = nullptr;
     *raw_status = raw_status_of(result);
     give_back(job);
     report(job, end_us, *raw_status);
@@ -109,4 +111,13 @@ int runner_running() {
 
 void runner_interrupt(runner_job* job) {
     if (job->child != nullptr) eng.runner.children.interrupt(job->child);
+}
+
+void runner_stop() {
+    for (runner_job* job : eng.runner.lanes) {
+        if (job != nullptr) runner_interrupt(job);
+    }
+    int raw_status = 0;
+    while (runner_wait(&raw_status) != nullptr) {
+    }
 }

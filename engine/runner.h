@@ -101,3 +101,6 @@ runner_job* runner_wait(int* raw_status);
 int runner_running();
 // Passes the interrupt on to the job's tool.
 void runner_interrupt(runner_job* job);
+// Interrupts every tool still running and waits until all have ended: no
+// tool outlives velk, nor reads a command file the clean-up has deleted.
+void runner_stop();

@@ -181,6 +181,10 @@ plat_child* plat_child_start(const plat_child_request* request) {
     native_name program(request->program);
     native_name work_dir(request->work_dir != nullptr ? request->work_dir : "");
     if (!program.fits() || (request->work_dir != nullptr && !work_dir.fits())) return nullptr;
+    // The place in the list of running children is made before the child
+    // starts: a failure to get memory once it runs would end velk with a
+    // child that nothing waits for, whose command file the clean-up deletes.
+    running_children.reserve(running_children.size() + 1);
     auto* child = new (std::nothrow) plat_child{-1, {}, false, -1, -1, {}, {}};
     if (child == nullptr) return nullptr;
     if (request->collect) {

@@ -221,20 +221,22 @@ void close_collectors(plat_child* child) {
 
 // The index of an ended child among the first `count` running ones, or -1
 // after the timeout; an interrupt wakes the wait and is passed on.
+// The handles are held without taking memory: the wait comes while children
+// run, also on the way out after a failure to get memory.
 int wait_among(std::size_t count, DWORD timeout) {
-    std::vector<HANDLE> handles;
-    for (std::size_t i = 0; i < count; ++i) handles.push_back(running_children[i]->process);
-    if (stop_event != nullptr) handles.push_back(stop_event);
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+    DWORD handle_count = 0;
+    for (std::size_t i = 0; i < count; ++i) handles[handle_count++] = running_children[i]->process;
+    if (stop_event != nullptr) handles[handle_count++] = stop_event;
     for (;;) {
-        DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
-                                             FALSE, timeout);
+        DWORD woken = WaitForMultipleObjects(handle_count, handles, FALSE, timeout);
         if (woken >= WAIT_OBJECT_0 && woken < WAIT_OBJECT_0 + count) {
             return static_cast<int>(woken - WAIT_OBJECT_0);
         }
         if (woken == WAIT_OBJECT_0 + count && stop_event != nullptr) {
             for (plat_child* child : running_children) plat_child_interrupt(child);
             // The event stays set: wait on the children alone from now on.
-            handles.pop_back();
+            --handle_count;
             continue;
         }
         return -1;
@@ -244,6 +246,10 @@ int wait_among(std::size_t count, DWORD timeout) {
 }  // namespace
 
 plat_child* plat_child_start(const plat_child_request* request) {
+    // The place in the list of running children is made before the child
+    // starts: a failure to get memory once it runs would end velk with a
+    // child that nothing waits for, whose command file the clean-up deletes.
+    running_children.reserve(running_children.size() + 1);
     auto* child = new plat_child{nullptr, false, nullptr, nullptr, {}, {}};
     STARTUPINFOA startup = {};
     if (request->collect) {

@@ -8,9 +8,14 @@
 //   VELK_PROBE_FAIL=N+     the Nth and every later one fail
 //   VELK_PROBE_COUNT=file  the number of allocations made is written into
 //                          the file when the program ends normally
+// A program that ends with a tool it has not waited for (still running, or
+// ended and never collected) says so on its error stream: such a tool may
+// look for its command file after the clean-up has deleted it.
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+
+#include <sys/wait.h>
 
 extern "C" {
 void* __real_malloc(std::size_t size);
@@ -52,6 +57,15 @@ struct count_report {
         }
     }
 } report_at_exit;
+
+struct child_check {
+    ~child_check() {
+        int status = 0;
+        if (waitpid(-1, &status, WNOHANG) >= 0) {
+            std::fputs("velk_alloc_probe: a tool was not waited for\n", stderr);
+        }
+    }
+} check_at_exit;
 
 void* counted_new(std::size_t size) {
     for (;;) {

@@ -3,8 +3,9 @@
 // (velk_alloc_probe, alloc_probe.cpp). Each run either gets by without the
 // allocation or ends with "out of memory" and status 2 (the command-file
 // reader's own "out of memory" of class E, status 1, for the argument
-// vector it copies), never by a signal or an exception, and leaves no
-// temporary file behind.
+// vector it copies), never by a signal or an exception, leaves no
+// temporary file behind and no tool it has not waited for (the probe says
+// so on the error stream).
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ long allocations_of(e2e_sandbox* box, const build_case& c) {
 TEST_F(OutOfMemory, each_failed_allocation_ends_the_run_cleanly) {
     const std::vector<build_case> cases = {
         {"a.c", "int a;\n", {"a.abs", "a.c", "a.map", "a.obj"}},
+        {"k.cpp", "int k;\n", {"k.abs", "k.cpp", "k.map", "k.obj", "k.ti"}},
     };
     const std::string fatal = "velk: F 001: out of memory\n";
     const std::string reader = "velk: E 026: out of memory\n";
