@@ -321,7 +321,7 @@ int record_while_arg(void* data, void* arg) {
     return static_cast<int>(static_cast<std::vector<int>*>(arg)->size()) != stop_after;
 }
 
-class AvlWalk : public testing::Test {
+class AvlWalkTest : public testing::Test {
    protected:
     void SetUp() override {
         root = tree_of({4, 2, 6, 1, 3, 5, 7});
@@ -333,7 +333,7 @@ class AvlWalk : public testing::Test {
     std::vector<int> seen;
 };
 
-TEST_F(AvlWalk, FullWalksInBothDirections) {
+TEST_F(AvlWalkTest, FullWalksInBothDirections) {
     const std::vector<int> ascending = range(1, 7);
     const std::vector<int> descending(ascending.rbegin(), ascending.rend());
     struct walk_case {
@@ -357,7 +357,7 @@ TEST_F(AvlWalk, FullWalksInBothDirections) {
     }
 }
 
-TEST_F(AvlWalk, StoppableWalksStopAtThirdElement) {
+TEST_F(AvlWalkTest, StoppableWalksStopAtThirdElement) {
     struct walk_case {
         const char* name;
         int (*run)(avl_node*, std::vector<int>*);
@@ -402,7 +402,7 @@ struct range_case {
     std::vector<int> expected;
 };
 
-TEST_F(AvlWalk, RangeWalkOverOneToSeven) {
+TEST_F(AvlWalkTest, RangeWalkOverOneToSeven) {
     const int none = AVL_BOUND_NONE, excl = AVL_BOUND_EXCLUSIVE, incl = AVL_BOUND_INCLUSIVE;
     const range_case cases[] = {
         {incl, 3, excl, 6, 0, {3, 4, 5}},
@@ -436,7 +436,7 @@ TEST_F(AvlWalk, RangeWalkOverOneToSeven) {
     }
 }
 
-TEST_F(AvlWalk, RangeWalkStopsWhenVisitorSaysSo) {
+TEST_F(AvlWalkTest, RangeWalkStopsWhenVisitorSaysSo) {
     stop_after = 2;
     EXPECT_EQ(avl_walk_range(root, AVL_BOUND_INCLUSIVE, as_data(2), AVL_BOUND_INCLUSIVE, as_data(6),
                              1, compare_ints, record_while_arg, &seen),

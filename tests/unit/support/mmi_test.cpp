@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST_F(MemTest, RoundingToWholeWordsWithEightAtLeast) {
+TEST_F(MmiTest, RoundingToWholeWordsWithEightAtLeast) {
     struct row {
         int32_t size;
         int64_t rounded;
@@ -24,7 +24,7 @@ TEST_F(MemTest, RoundingToWholeWordsWithEightAtLeast) {
     for (const row& r : rows) EXPECT_EQ(mmi_rounded_size(r.size), r.rounded + W) << r.size << " traced";
 }
 
-TEST_F(MemTest, EnginePoolsServeTheirRoundedSizes) {
+TEST_F(MmiTest, EnginePoolsServeTheirRoundedSizes) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     pmm_pool* big = pool_of(80);
     pmm_pool* small = pool_of(8);
@@ -53,7 +53,7 @@ TEST_F(MemTest, EnginePoolsServeTheirRoundedSizes) {
     EXPECT_EQ(mmi_codes, std::vector<int>{2});
 }
 
-TEST_F(MemTest, OverflowBlockComesAndGoesInitialBlockStays) {
+TEST_F(MmiTest, OverflowBlockComesAndGoesInitialBlockStays) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     pmm_pool* pool = pool_of(80);
     std::vector<void*> blocks;
@@ -77,7 +77,7 @@ TEST_F(MemTest, OverflowBlockComesAndGoesInitialBlockStays) {
     EXPECT_TRUE(mmi_codes.empty());
 }
 
-TEST_F(MemTest, BlockOlderThanItsPoolGoesBackToTheHeap) {
+TEST_F(MmiTest, BlockOlderThanItsPoolGoesBackToTheHeap) {
     void* early = mmi_alloc(80);
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     void* pooled = mmi_alloc(80);
@@ -87,7 +87,7 @@ TEST_F(MemTest, BlockOlderThanItsPoolGoesBackToTheHeap) {
     EXPECT_TRUE(mmi_codes.empty());
 }
 
-TEST_F(MemTest, BadArgumentsGiveCodeTwo) {
+TEST_F(MmiTest, BadArgumentsGiveCodeTwo) {
     int dummy = 0;
     EXPECT_EQ(mmi_alloc(-1), nullptr);
     EXPECT_EQ(mmi_free(nullptr, 8), -1);
@@ -99,7 +99,7 @@ TEST_F(MemTest, BadArgumentsGiveCodeTwo) {
     EXPECT_EQ(mmi_codes, (std::vector<int>{2, 2, 2, 2, 2, 2, 2}));
 }
 
-TEST_F(MemTest, ReleaseSizeOutsideTheSizesAllocatedGivesCodeFive) {
+TEST_F(MmiTest, ReleaseSizeOutsideTheSizesAllocatedGivesCodeFive) {
     int dummy = 0;
     EXPECT_EQ(mmi_free(&dummy, 8), -1);  // nothing allocated yet
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
@@ -113,14 +113,14 @@ TEST_F(MemTest, ReleaseSizeOutsideTheSizesAllocatedGivesCodeFive) {
     EXPECT_EQ(mmi_free(q, 20), 0);
 }
 
-TEST_F(MemTest, PoolThatCannotGiveGivesCodeOne) {
+TEST_F(MmiTest, PoolThatCannotGiveGivesCodeOne) {
     ASSERT_EQ(mmi_pool(40, 0, 0), 0);
     EXPECT_EQ(mmi_alloc(40), nullptr);
     EXPECT_EQ(mmi_codes, std::vector<int>{1});
     EXPECT_EQ(pmm_codes, std::vector<int>{3});
 }
 
-TEST_F(MemTest, PoolDefinedTwiceRaisesOnlyItsOverflow) {
+TEST_F(MmiTest, PoolDefinedTwiceRaisesOnlyItsOverflow) {
     ASSERT_EQ(mmi_pool(24, 2, 5), 0);
     pmm_pool* pool = pool_of(24);
     ASSERT_EQ(mmi_pool(24, 99, 3), 0);
@@ -132,7 +132,7 @@ TEST_F(MemTest, PoolDefinedTwiceRaisesOnlyItsOverflow) {
     EXPECT_EQ(pool->blocks->words, 2 * pool->unit_words);
 }
 
-TEST_F(MemTest, ZeroedBlocksFromReusedUnits) {
+TEST_F(MmiTest, ZeroedBlocksFromReusedUnits) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     auto* dirty = static_cast<unsigned char*>(mmi_alloc(80));
     std::memset(dirty, 0xff, 80);
@@ -143,7 +143,7 @@ TEST_F(MemTest, ZeroedBlocksFromReusedUnits) {
     mmi_free(clean, 80);
 }
 
-TEST_F(MemTest, SelfSizedBlocksKeepTheirSize) {
+TEST_F(MmiTest, SelfSizedBlocksKeepTheirSize) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     for (int32_t size : {0, 1, 7, 8, 40, 70, 72, 1000}) {
         auto* p = static_cast<unsigned char*>(mmi_malloc_zero(size));
@@ -160,7 +160,7 @@ TEST_F(MemTest, SelfSizedBlocksKeepTheirSize) {
     EXPECT_TRUE(mmi_codes.empty());
 }
 
-TEST_F(MemTest, ExitReleasesEveryClass) {
+TEST_F(MmiTest, ExitReleasesEveryClass) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     mmi_alloc(80);  // still in its pool when the pools go
     EXPECT_EQ(mmi_exit(), 0);
@@ -197,10 +197,10 @@ std::string as_text_file(const std::string& bytes) {
     return stored;
 }
 
-class LeakTest : public MemTest {
+class MmiLeakTest : public MmiTest {
 protected:
     void SetUp() override {
-        MemTest::SetUp();
+        MmiTest::SetUp();
         watch_leak_hits();
     }
     // Records the serial numbers mmi_leak_hit reports, from none; again
@@ -226,7 +226,7 @@ protected:
     static pmm_word header_of(void* block) { return static_cast<pmm_word*>(block)[-1]; }
 };
 
-TEST_F(LeakTest, SwitchingOnAfterPoolsIsRefusedWithItsMessage) {
+TEST_F(MmiLeakTest, SwitchingOnAfterPoolsIsRefusedWithItsMessage) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     EXPECT_EQ(stderr_of(mmi_leak), TOO_LATE);
     EXPECT_EQ(mmi_rounded_size(80), 80);  // tracing stayed off
@@ -234,7 +234,7 @@ TEST_F(LeakTest, SwitchingOnAfterPoolsIsRefusedWithItsMessage) {
     EXPECT_EQ(stderr_of(mmi_leak), TOO_LATE);
 }
 
-TEST_F(LeakTest, SwitchingOnAfterAnAllocationIsRefused) {
+TEST_F(MmiLeakTest, SwitchingOnAfterAnAllocationIsRefused) {
     void* early = mmi_alloc(12);
     EXPECT_EQ(stderr_of(mmi_leak), TOO_LATE);
     EXPECT_EQ(stderr_of([] { mmi_leak_read("unused.leak"); }), TOO_LATE);
@@ -242,7 +242,7 @@ TEST_F(LeakTest, SwitchingOnAfterAnAllocationIsRefused) {
     EXPECT_EQ(mmi_free(early, 12), 0);  // its layout is still the untraced one
 }
 
-TEST_F(LeakTest, TracedBlocksCarryAscendingSerialNumbers) {
+TEST_F(MmiLeakTest, TracedBlocksCarryAscendingSerialNumbers) {
     EXPECT_EQ(stderr_of(mmi_leak), "");
     mmi_leak();  // a second call changes nothing
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
@@ -262,7 +262,7 @@ TEST_F(LeakTest, TracedBlocksCarryAscendingSerialNumbers) {
     EXPECT_TRUE(mmi_codes.empty());
 }
 
-TEST_F(LeakTest, HeaderThatWasNeverHandedOutOrIsNotLive) {
+TEST_F(MmiLeakTest, HeaderThatWasNeverHandedOutOrIsNotLive) {
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     void* a = mmi_alloc(80);
@@ -277,7 +277,7 @@ TEST_F(LeakTest, HeaderThatWasNeverHandedOutOrIsNotLive) {
     EXPECT_EQ(units_in_use(pool_of(80)), 0);  // both released all the same
 }
 
-TEST_F(LeakTest, StatisticsShowTheSizesAsRequested) {
+TEST_F(MmiLeakTest, StatisticsShowTheSizesAsRequested) {
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     std::string expected = "MMI Size:     8  Allocated     0 (in 1 blocks)\n"
@@ -285,7 +285,7 @@ TEST_F(LeakTest, StatisticsShowTheSizesAsRequested) {
     EXPECT_EQ(printed([](FILE* out) { mmi_stats(out); }), expected);
 }
 
-TEST_F(LeakTest, TraceMarksAndTraceAll) {
+TEST_F(MmiLeakTest, TraceMarksAndTraceAll) {
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     mmi_trace(80, 1);  // marks the class and turns trace_all off
@@ -304,7 +304,7 @@ TEST_F(LeakTest, TraceMarksAndTraceAll) {
     EXPECT_EQ(mmi_find_class(mmi_round(80))->flags, 0u);
 }
 
-TEST_F(LeakTest, BitmapDoublesAndTheLeakFileHoldsIt) {
+TEST_F(MmiLeakTest, BitmapDoublesAndTheLeakFileHoldsIt) {
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     std::vector<void*> blocks;
@@ -339,7 +339,7 @@ TEST_F(LeakTest, BitmapDoublesAndTheLeakFileHoldsIt) {
     std::remove(again.c_str());
 }
 
-TEST_F(LeakTest, NextRunReportsTheSerialNumbersThatLeaked) {
+TEST_F(MmiLeakTest, NextRunReportsTheSerialNumbersThatLeaked) {
     std::string path = temp_path("hits.leak");
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
@@ -378,7 +378,7 @@ TEST_F(LeakTest, NextRunReportsTheSerialNumbersThatLeaked) {
     std::remove(path.c_str());
 }
 
-TEST_F(LeakTest, LeakFileProblemsAreReportedAndNeverFatal) {
+TEST_F(MmiLeakTest, LeakFileProblemsAreReportedAndNeverFatal) {
     static std::string missing;
     missing = temp_path("no_such_dir/x.leak");
     EXPECT_EQ(stderr_of([] { mmi_leak_read(missing.c_str()); }), "**** Cannot open leak file ****\n");
@@ -401,7 +401,7 @@ TEST_F(LeakTest, LeakFileProblemsAreReportedAndNeverFatal) {
     std::remove(empty.c_str());
 }
 
-TEST_F(LeakTest, ShortLeakFileKeepsWhatWasRead) {
+TEST_F(MmiLeakTest, ShortLeakFileKeepsWhatWasRead) {
     static std::string path;
     path = temp_path("short.leak");
     FILE* out = std::fopen(path.c_str(), "wb");

@@ -4,9 +4,9 @@
 
 namespace {
 
-using PoolTest = MemTest;
+using PmmTest = MmiTest;
 
-TEST_F(PoolTest, NewBlockThreadsItsUnitsInAscendingOrder) {
+TEST_F(PmmTest, NewBlockThreadsItsUnitsInAscendingOrder) {
     pmm_block* block = pmm_new_block(4, 3);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->words, 12);
@@ -23,7 +23,7 @@ TEST_F(PoolTest, NewBlockThreadsItsUnitsInAscendingOrder) {
     EXPECT_EQ(pmm_new_block(0, 3), nullptr);
 }
 
-TEST_F(PoolTest, UnitSizeInWordsAtLeastTwo) {
+TEST_F(PmmTest, UnitSizeInWordsAtLeastTwo) {
     const uint32_t sizes[] = {1, 8, 80, 81};
     const int32_t words[] = {2, 2, 80 / W, 80 / W + 1};
     for (int i = 0; i < 4; ++i) {
@@ -33,7 +33,7 @@ TEST_F(PoolTest, UnitSizeInWordsAtLeastTwo) {
     }
 }
 
-TEST_F(PoolTest, UnitsAreHandedOutInOrderAndReusedLastFreedFirst) {
+TEST_F(PmmTest, UnitsAreHandedOutInOrderAndReusedLastFreedFirst) {
     pmm_pool* pool = pmm_create(2 * W, 3, 0);
     auto* a = static_cast<pmm_word*>(pmm_alloc(pool));
     auto* b = static_cast<pmm_word*>(pmm_alloc(pool));
@@ -53,7 +53,7 @@ TEST_F(PoolTest, UnitsAreHandedOutInOrderAndReusedLastFreedFirst) {
     pmm_destroy(pool);
 }
 
-TEST_F(PoolTest, PoolWithoutInitialUnitsGrowsOnFirstUse) {
+TEST_F(PmmTest, PoolWithoutInitialUnitsGrowsOnFirstUse) {
     pmm_pool* growing = pmm_create(16, 0, 4);
     EXPECT_EQ(growing->blocks, nullptr);
     void* unit = pmm_alloc(growing);
@@ -70,7 +70,7 @@ TEST_F(PoolTest, PoolWithoutInitialUnitsGrowsOnFirstUse) {
     EXPECT_EQ(pmm_codes, std::vector<int>{3});
 }
 
-TEST_F(PoolTest, DamagedFreeListIsSkippedWithCodeZero) {
+TEST_F(PmmTest, DamagedFreeListIsSkippedWithCodeZero) {
     pmm_pool* pool = pmm_create(4 * W, 2, 2);
     pmm_word* first = pmm_block_data(pool->blocks);
     first[1] = 12345;  // a stray write over the free unit's marker
@@ -82,7 +82,7 @@ TEST_F(PoolTest, DamagedFreeListIsSkippedWithCodeZero) {
     pmm_destroy(pool);
 }
 
-TEST_F(PoolTest, OnlyUnitStartsComeBack) {
+TEST_F(PmmTest, OnlyUnitStartsComeBack) {
     pmm_pool* pool = pmm_create(4 * W, 2, 0);
     auto* unit = static_cast<char*>(pmm_alloc(pool));
     int outside = 0;
@@ -95,7 +95,7 @@ TEST_F(PoolTest, OnlyUnitStartsComeBack) {
     pmm_destroy(pool);
 }
 
-TEST_F(PoolTest, UnitInsideAPoolBlockIsNeverHandedToTheHeap) {
+TEST_F(PmmTest, UnitInsideAPoolBlockIsNeverHandedToTheHeap) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     auto* p = static_cast<char*>(mmi_alloc(80));
     EXPECT_EQ(mmi_free(p + W, 80), -1);
@@ -103,7 +103,7 @@ TEST_F(PoolTest, UnitInsideAPoolBlockIsNeverHandedToTheHeap) {
     EXPECT_EQ(mmi_free(p, 80), 0);
 }
 
-TEST_F(PoolTest, FailuresOfTheLayerGiveTheirCodes) {
+TEST_F(PmmTest, FailuresOfTheLayerGiveTheirCodes) {
     EXPECT_EQ(pmm_alloc(nullptr), nullptr);
     int dummy = 0;
     EXPECT_EQ(pmm_free(nullptr, &dummy), -1);
@@ -120,7 +120,7 @@ TEST_F(PoolTest, FailuresOfTheLayerGiveTheirCodes) {
     pmm_destroy(pool);
 }
 
-TEST_F(PoolTest, OverflowOnlyRises) {
+TEST_F(PmmTest, OverflowOnlyRises) {
     pmm_pool* pool = pmm_create(16, 0, 5);
     pmm_set_overflow(pool, 3);
     EXPECT_EQ(pool->overflow, 5);
@@ -131,7 +131,7 @@ TEST_F(PoolTest, OverflowOnlyRises) {
     pmm_destroy(pool);
 }
 
-TEST_F(PoolTest, VerboseStatisticsDescribeEveryBlock) {
+TEST_F(PmmTest, VerboseStatisticsDescribeEveryBlock) {
     pmm_pool* pool = pmm_create(80, 2, 1);
     void* units[3] = {pmm_alloc(pool), pmm_alloc(pool), pmm_alloc(pool)};
     const std::string u = std::to_string(80 / W);
@@ -162,7 +162,7 @@ TEST_F(PoolTest, VerboseStatisticsDescribeEveryBlock) {
     EXPECT_EQ(printed([](FILE* out) { pmm_stats(nullptr, out, 1); }), "PMM_NO_POOL\n");
 }
 
-TEST_F(PoolTest, ManagerStatisticsListClassesByBucket) {
+TEST_F(PmmTest, ManagerStatisticsListClassesByBucket) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     ASSERT_EQ(mmi_pool(80 + 8 * 511, 1, 0), 0);  // shares the bucket of 80, chained in front
     void* p = mmi_alloc(80);
