@@ -70,7 +70,7 @@ bool runner_start(runner_job* job) {
     std::fflush(stderr);
     const plat_child_request request = {
         job->argv[0], job->argv,
-        job->work_dir != nullptr ? dstring_text(const_cast<dstring*>(job->work_dir)) : nullptr,
+        job->work_dir != nullptr ? name_text(job->work_dir) : nullptr,
         output_is_live(job->output) ? 0 : 1};
     job->start_us = plat_monotonic_us();
     job->child = eng.runner.children.start(&request);

@@ -173,9 +173,8 @@ void inst_file_update(strlist* names) {
     FILE* stream = nullptr;
     temp_create_result made = temp_create(name_text(directory), "cc", ".tmp", &stream, &temp);
     dstring_free(directory);
-    if (made == TEMP_NO_NAME) msg_fatal(MSG_OUT_OF_MEMORY);
-    dstring* temp_name_ds = dstring_new(temp);
-    std::free(temp);
+    // No name (TEMP_NO_NAME) ends the run as out of memory.
+    dstring* temp_name_ds = name_from_path(temp);
     if (made == TEMP_FAILED) msg_error(MSG_CANNOT_WRITE, name_text(temp_name_ds));
     register_temp(temp_name_ds);
     inst_set_write(stream, set);

@@ -22,6 +22,7 @@
 #include "engine/main_flow.h"
 #include "flow_capture.h"
 #include "flow_fixture.h"
+#include "names_fixture.h"
 #include "platform/platform.h"
 #include "support/path.h"
 
@@ -97,21 +98,15 @@ void record_release(plat_child* child) {
 
 // A build of the files in a scratch directory, which is the current
 // directory while the pipeline runs, with the tools recorded.
-class pipeline_run : public flow_engine {
+class pipeline_run : public engine_in_scratch_dir {
    protected:
     void SetUp() override {
-        plat_unsetenv("VELKBIN");
-        flow_engine::SetUp();
+        engine_in_scratch_dir::SetUp();
         recording = &tools;
-        scratch = test_scratch_dir();
-        ASSERT_EQ(plat_current_dir(previous, sizeof previous), 0);
-        ASSERT_EQ(plat_change_dir(scratch.c_str()), 0);
     }
     void TearDown() override {
-        EXPECT_EQ(plat_change_dir(previous), 0);
-        remove_tree(scratch.c_str());
         recording = nullptr;
-        flow_engine::TearDown();
+        engine_in_scratch_dir::TearDown();
     }
 
     // Runs the phases for the arguments as engine_main would after its
@@ -194,8 +189,6 @@ class pipeline_run : public flow_engine {
     }
 
     recorder tools;
-    std::string scratch;
-    char previous[4096];
 };
 
 TEST_F(pipeline_run, a_c_build_compiles_assembles_links_and_locates) {

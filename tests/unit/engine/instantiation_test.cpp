@@ -9,26 +9,14 @@
 #include "engine/instantiation.h"
 #include "flow_capture.h"
 #include "flow_fixture.h"
+#include "names_fixture.h"
 #include "platform/platform.h"
 #include "support/path.h"
 
 namespace {
 
-class ti_header : public flow_engine {
+class ti_header : public engine_in_scratch_dir {
    protected:
-    void SetUp() override {
-        flow_engine::SetUp();
-        plat_unsetenv("VELKBIN");
-        dir = test_scratch_dir();
-        ASSERT_EQ(plat_current_dir(previous, sizeof previous), 0);
-        ASSERT_EQ(plat_change_dir(dir.c_str()), 0);
-    }
-    void TearDown() override {
-        EXPECT_EQ(plat_change_dir(previous), 0);
-        remove_tree(dir.c_str());
-        flow_engine::TearDown();
-    }
-
     static void write(const char* name, const char* text) {
         std::FILE* stream = std::fopen(name, "w");
         std::fputs(text, stream);
@@ -38,9 +26,6 @@ class ti_header : public flow_engine {
         std::FILE* stream = std::fopen(name, "r");
         return stream != nullptr ? capture_read_all(stream) : "<missing>";
     }
-
-    std::string dir;
-    char previous[4096];
 };
 
 TEST_F(ti_header, header_goes_in_front_and_a_taken_copy_name_is_left_alone) {
