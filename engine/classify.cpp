@@ -41,7 +41,6 @@ int ends_with_any(const char* name, const char* const* extensions) {
     return 0;
 }
 
-void add_file(strlist* list, const char* name) { strlist_add(list, dstring_new(name)); }
 
 // ---- the classification --------------------------------------------------------
 
@@ -119,20 +118,18 @@ void take_description(const char* argument) {
         msg_warning(MSG_MULTIPLE_FILES, eng.ext_dsc, argument);
         return;
     }
-    dstring* option = dstring_new("-d");
-    dstring_add(option, argument);
-    strlist_add(eng.lc_opts, option);
+    list_add_joined(eng.lc_opts, "-d", argument);
     ++eng.dsc_count;
 }
 
 void take_input(const char* argument) {
-    add_file(eng.input_files, argument);
+    list_add_word(eng.input_files, argument);
     input_rule rule = match_rule(argument);
     int recognised = rule != RULE_NONE;
     if (rule == RULE_DESCRIPTION) {
         take_description(argument);
     } else if (strlist* list = rule_list(rule)) {
-        add_file(list, argument);
+        list_add_word(list, argument);
     }
     if (hooks.cc_input_file_func != nullptr && hooks.cc_input_file_func(argument) != 0) recognised = 1;
     if (!recognised) msg_error(MSG_UNHANDLED_INPUT, argument);
@@ -177,22 +174,30 @@ void classify_inputs() {
     if (inputs == 0) msg_error(MSG_MISSING_INPUT);
 }
 
-// ---- C++ mode: whether the run does C++ work, as far as the warnings of the C
-// compiler and the assembler are concerned. Decided at the first call, which
-// comes after classification, and kept for the rest of the run (until
-// engine_reset).
+// ---- whether the run does C++ work ------------------------------------------------
 
 namespace {
 
+// C++ sources, intermediate C or template information among the inputs.
+bool has_cxx_inputs() {
+    return strlist_count(eng.cxx_files) > 0 || strlist_count(eng.ic_files) > 0 ||
+           eng.ti_count != 0;
+}
+
+// For the warnings of the C compiler and the assembler, a run that stops at
+// a source's product is a C++ run only through its inputs or -c++: the
+// pre-linker and the muncher that -cp and -cm ask for never run then.
 int decide_cxx_mode() {
     if (eng.stop_at_ic) return 1;
-    int cxx_inputs = strlist_count(eng.cxx_files) > 0 || strlist_count(eng.ic_files) > 0 ||
-                     eng.ti_count != 0;
-    if (eng.stop_at_src || eng.stop_at_obj) return eng.force_cxx || cxx_inputs;
-    return eng.force_cxx || eng.force_prelink || eng.force_munch || cxx_inputs;
+    if (eng.stop_at_src || eng.stop_at_obj) return eng.force_cxx || has_cxx_inputs();
+    return does_cxx_work();
 }
 
 }  // namespace
+
+int does_cxx_work() {
+    return has_cxx_inputs() || eng.force_cxx || eng.force_prelink || eng.force_munch;
+}
 
 int cxx_mode() {
     if (eng.cxx_mode_decided < 0) eng.cxx_mode_decided = decide_cxx_mode() ? 1 : 0;

@@ -60,6 +60,16 @@ void engine_release_lists() {
     }
 }
 
+void list_add_word(strlist* list, const char* word) {
+    strlist_add(list, dstring_new(word));
+}
+
+void list_add_joined(strlist* list, const char* prefix, const char* text) {
+    dstring* word = dstring_new(prefix);
+    dstring_add(word, text);
+    strlist_add(list, word);
+}
+
 // ---- the reset -------------------------------------------------------------------
 
 void engine_reset() {

@@ -31,12 +31,13 @@ struct option_entry {
     uint32_t flags;
 };
 
-// Tool types.
+// Tool types: the number a hook is told which tool a question is about.
+// Types 4 and 11 are the control program itself; 7 and 12 to 15 name no
+// tool of this toolchain, yet a target is asked for their programs too.
 enum {
     TOOL_ASM = 1,
     TOOL_CC = 2,
     TOOL_CXX = 3,
-    TOOL_DRIVER = 4,
     TOOL_LC = 5,
     TOOL_LINK = 6,
     TOOL_MUNCH = 8,
@@ -44,6 +45,18 @@ enum {
     TOOL_DUMP = 10,
     TOOL_SELF = 11,
     TOOL_TYPE_COUNT = 16,  // tool_progname is indexed 1 to 15
+};
+
+// Library kinds: what cc_lib_name_func is asked for with a tool type. The
+// engine only knows the order in which it asks (add_target_libs); what each
+// kind names is the target's, the M16C names are given here.
+enum {
+    LIB_CXX = 1,        // the C++ library
+    LIB_C = 2,          // the C library
+    LIB_FLOAT = 3,      // floating point
+    LIB_RUNTIME = 4,    // the run-time support
+    LIB_MATH = 5,       // mathematics
+    LIB_CXX_OTHER = 6,  // a further C++ library, asked for first; the M16C target has none
 };
 
 // Locator output formats (lc_format).
@@ -112,7 +125,6 @@ struct engine_state {
     const char* ext_src = ".src";
     const char* ext_pp_out = ".i";
     const char* ext_obj = ".obj";
-    const char* ext_obj_alt = ".obj";
     const char* ext_dump = ".dmp";
     const char* ext_link_out = ".out";
     // The locator's output; a format option replaces it when the arguments
@@ -274,6 +286,11 @@ void engine_create_lists();
 // Releases the lists that exist, with their names, and forgets them; lists
 // not made yet are passed over.
 void engine_release_lists();
+// Appends a new dstring holding the word.
+void list_add_word(strlist* list, const char* word);
+// Appends one new word, the prefix followed by the text ("-d" and "x.dsc"
+// give "-dx.dsc").
+void list_add_joined(strlist* list, const char* prefix, const char* text);
 
 // ---- hook slots ----------------------------------------------------------------
 

@@ -128,8 +128,12 @@ const char* next_argument() {
 
 namespace {
 
-// The order in which the target is asked for its program names.
-const int progname_order[] = {1, 13, 2, 14, 15, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+// The order in which the target is asked for its program names: every type
+// from 1 to 15, those without a name of their own too (engine.h).
+const int progname_order[] = {
+    TOOL_ASM, 13, TOOL_CC,    14,           15,        TOOL_CXX,  4,  TOOL_LC,
+    TOOL_LINK, 7, TOOL_MUNCH, TOOL_PRELINK, TOOL_DUMP, TOOL_SELF, 12,
+};
 
 void fetch_prognames() {
     if (hooks.cc_progname_func == nullptr) msg_fatal(MSG_CALLBACK_MISSING, "cc_progname_func");

@@ -37,8 +37,6 @@ struct names_state {
 inline const char* name_text(const dstring* name) {
     return dstring_text(const_cast<dstring*>(name));
 }
-// Appends a new dstring holding the word.
-void list_add_word(strlist* list, const char* word);
 // Appends a copy of every name of the source list, in order.
 void list_add_copies(strlist* list, const strlist* names);
 

@@ -172,15 +172,12 @@ void process_option(const char* argument) {
 // command without repeats
 
 void add_tool_option(strlist* list, const option_entry* row, const char* value) {
-    dstring* word = dstring_new(row->replacement ? row->replacement : row->name);
+    const char* name = row->replacement ? row->replacement : row->name;
     if (row->flags & OPT_GLUE) {
-        dstring_add(word, value);
-        strlist_add(list, word);
-    } else if (row->flags & OPT_PAIR) {
-        strlist_add(list, word);
-        strlist_add(list, dstring_new(value));
+        list_add_joined(list, name, value);
     } else {
-        strlist_add(list, word);
+        list_add_word(list, name);
+        if (row->flags & OPT_PAIR) list_add_word(list, value);
     }
 }
 

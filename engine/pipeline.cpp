@@ -6,6 +6,7 @@
 // are only preprocessed.
 #include "engine/pipeline.h"
 
+#include "engine/classify.h"
 #include "engine/dependencies.h"
 #include "engine/engine.h"
 #include "engine/instantiation.h"
@@ -34,11 +35,6 @@ void drop_shared_output_name() {
     msg_warning(MSG_OUTPUT_IGNORED);
     dstring_free(eng.output_file);
     eng.output_file = nullptr;
-}
-
-int does_cxx_work() {
-    return strlist_count(eng.cxx_files) > 0 || strlist_count(eng.ic_files) > 0 ||
-           eng.ti_count != 0 || eng.force_cxx || eng.force_prelink || eng.force_munch;
 }
 
 // ---- the compile chains --------------------------------------------------------

@@ -100,13 +100,13 @@ dstring* m16c_lib_name(int tool_type, int kind) {
 void m16c_args_start() {
     // Added before the first argument is read, so they come before every
     // user option.
-    add_file(eng.asm_opts, "-e");
-    add_file(eng.c_opts, "-e");
-    add_file(eng.ic_opts, "-e");
-    add_file(eng.lc_opts, "-e");
-    add_file(eng.link_opts, "-e");
-    add_file(eng.prelink_opts, "-S");
-    add_file(eng.dump_opts, "-e1");
+    list_add_word(eng.asm_opts, "-e");
+    list_add_word(eng.c_opts, "-e");
+    list_add_word(eng.ic_opts, "-e");
+    list_add_word(eng.lc_opts, "-e");
+    list_add_word(eng.link_opts, "-e");
+    list_add_word(eng.prelink_opts, "-S");
+    list_add_word(eng.dump_opts, "-e1");
 }
 
 void m16c_args_done() {

@@ -145,12 +145,12 @@ TEST_F(flow_target, command_lines_by_tool) {
     EXPECT_EQ(command_line(TOOL_DUMP, nullptr), start + "[-oa.obj][a.src]");
     EXPECT_EQ(command_line(TOOL_LINK, nullptr, false), start + "[a.src]");
 
-    auto cxx_build = [] { add_file(eng.cxx_files, "b.cpp"); };
+    auto cxx_build = [] { list_add_word(eng.cxx_files, "b.cpp"); };
     EXPECT_EQ(command_line(TOOL_ASM, cxx_build), start + "[-w][-o][a.obj][a.src]");
     EXPECT_EQ(command_line(TOOL_CC, cxx_build), start + "[-w][-o][a.obj][a.src]");
     EXPECT_EQ(command_line(TOOL_LINK, cxx_build), start + "[-oa.obj][a.src]");
     auto keep_warnings = [] {
-        add_file(eng.cxx_files, "b.cpp");
+        list_add_word(eng.cxx_files, "b.cpp");
         eng.cxx_warnings = 1;
     };
     EXPECT_EQ(command_line(TOOL_CC, keep_warnings), start + "[-o][a.obj][a.src]");
@@ -164,8 +164,8 @@ TEST_F(flow_target, cxx_mode_by_stop_options_and_inputs) {
     } cases[] = {
         {"C only", [] {}, 0},
         {"-cc", [] { eng.stop_at_ic = 1; }, 1},
-        {"C++ source", [] { add_file(eng.cxx_files, "a.cpp"); }, 1},
-        {"intermediate C", [] { add_file(eng.ic_files, "a.ic"); }, 1},
+        {"C++ source", [] { list_add_word(eng.cxx_files, "a.cpp"); }, 1},
+        {"intermediate C", [] { list_add_word(eng.ic_files, "a.ic"); }, 1},
         {"template information", [] { eng.ti_count = 1; }, 1},
         {"-cp", [] { eng.force_prelink = 1; }, 1},
         {"-cm", [] { eng.force_munch = 1; }, 1},
