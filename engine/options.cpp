@@ -305,58 +305,56 @@ void add_recompile_option(const option_entry* row, const char* value) {
 }
 
 // ---- the engine's own reaction to the option rows that carry OPT_ENGINE ---------
+// A row names its reaction (options.h), so the tables below are keyed by the
+// reaction, never by the option's name: renaming a row keeps what it does.
 
 namespace {
 
 using setting = int engine_state::*;
 
-// Options that only set a setting. An option that sets two has two rows.
+// Reactions that only set a setting. A reaction that sets two has two rows.
 struct switch_row {
-    const char* name;
+    engine_reaction reaction;
     setting field;
     int value;
 };
 
 constexpr switch_row kSwitches[] = {
-    {"-al", &engine_state::abs_list, 1},
-    {"-c", &engine_state::stop_at_obj, 1},
-    {"-cc", &engine_state::stop_at_ic, 1},
-    {"-cs", &engine_state::stop_at_src, 1},
-    {"-cl", &engine_state::stop_at_link, 1},
-    {"-cm", &engine_state::force_munch, 1},
-    {"-cp", &engine_state::force_prelink, 1},
-    {"-c++", &engine_state::force_cxx, 1},
-    {"-noc++", &engine_state::force_c, 1},
-    {"-nolib", &engine_state::std_libs, 0},
-    {"-nomap", &engine_state::make_map, 0},
-    {"-f0", &engine_state::lc_format, LC_TIOF},
-    {"-tiof", &engine_state::lc_format, LC_TIOF},
-    {"-f1", &engine_state::lc_format, LC_IEEE},
-    {"-ieee", &engine_state::lc_format, LC_IEEE},
-    {"-f2", &engine_state::lc_format, LC_SREC},
-    {"-srec", &engine_state::lc_format, LC_SREC},
-    {"-f3", &engine_state::lc_format, LC_IHEX},
-    {"-ihex", &engine_state::lc_format, LC_IHEX},
-    {"-tmp", &engine_state::keep_temps, 1},
-    {"-v", &engine_state::verbose, 1},
-    {"-v0", &engine_state::verbose, 1},
-    {"-v0", &engine_state::dry_run, 1},
-    {"-wc++", &engine_state::cxx_warnings, 1},
-    {"-err", &engine_state::error_files, 1},
-    {"--remove_instantiation_flags", &engine_state::remove_inst_flags, 1},
-    {"--list_object_files", &engine_state::list_object_files, 1},
-    {"--list_object_files", &engine_state::force_prelink, 1},
-    {"--prelink_local_only", &engine_state::prelink_local_only, 1},
-    {"--prelink_copy_if_nonlocal", &engine_state::prelink_copy_if_nonlocal, 1},
-    {"--preprocess", &engine_state::preprocess_mode, PP_ONLY},
-    {"--dependencies", &engine_state::preprocess_mode, PP_ONLY | PP_MAKE_DEPS},
+    {REACT_ABS_LIST, &engine_state::abs_list, 1},
+    {REACT_STOP_AT_OBJECT, &engine_state::stop_at_obj, 1},
+    {REACT_STOP_AT_IC, &engine_state::stop_at_ic, 1},
+    {REACT_STOP_AT_SOURCE, &engine_state::stop_at_src, 1},
+    {REACT_STOP_AT_LINK, &engine_state::stop_at_link, 1},
+    {REACT_FORCE_MUNCH, &engine_state::force_munch, 1},
+    {REACT_FORCE_PRELINK, &engine_state::force_prelink, 1},
+    {REACT_FORCE_CXX, &engine_state::force_cxx, 1},
+    {REACT_FORCE_C, &engine_state::force_c, 1},
+    {REACT_NO_STD_LIBS, &engine_state::std_libs, 0},
+    {REACT_NO_MAP, &engine_state::make_map, 0},
+    {REACT_FORMAT_TIOF, &engine_state::lc_format, LC_TIOF},
+    {REACT_FORMAT_IEEE, &engine_state::lc_format, LC_IEEE},
+    {REACT_FORMAT_SREC, &engine_state::lc_format, LC_SREC},
+    {REACT_FORMAT_IHEX, &engine_state::lc_format, LC_IHEX},
+    {REACT_KEEP_TEMPS, &engine_state::keep_temps, 1},
+    {REACT_VERBOSE, &engine_state::verbose, 1},
+    {REACT_SHOW_ONLY, &engine_state::verbose, 1},
+    {REACT_SHOW_ONLY, &engine_state::dry_run, 1},
+    {REACT_CXX_WARNINGS, &engine_state::cxx_warnings, 1},
+    {REACT_ERROR_FILES, &engine_state::error_files, 1},
+    {REACT_REMOVE_INST_FLAGS, &engine_state::remove_inst_flags, 1},
+    {REACT_LIST_OBJECT_FILES, &engine_state::list_object_files, 1},
+    {REACT_LIST_OBJECT_FILES, &engine_state::force_prelink, 1},
+    {REACT_PRELINK_LOCAL_ONLY, &engine_state::prelink_local_only, 1},
+    {REACT_PRELINK_COPY_IF_NONLOCAL, &engine_state::prelink_copy_if_nonlocal, 1},
+    {REACT_PREPROCESS, &engine_state::preprocess_mode, PP_ONLY},
+    {REACT_DEPENDENCIES, &engine_state::preprocess_mode, PP_ONLY | PP_MAKE_DEPS},
 };
 
-// Options of which only the first occurrence counts; for the pairs, the
-// first occurrence of either option of the pair. The option also reaches the
-// C++ front end when `to_cxx` is set, and is recorded for recompilation.
+// Reactions of which only the first occurrence counts; for the pairs, the
+// first occurrence of either reaction of the pair. The option also reaches
+// the C++ front end when `to_cxx` is set, and is recorded for recompilation.
 struct first_only_row {
-    const char* name;
+    engine_reaction reaction;
     setting seen;
     setting field;
     int value;
@@ -364,29 +362,24 @@ struct first_only_row {
 };
 
 constexpr first_only_row kFirstOnly[] = {
-    {"--auto_instantiation", &engine_state::auto_inst_seen, &engine_state::auto_instantiate, 1,
-     true},
-    {"--no_auto_instantiation", &engine_state::auto_inst_seen, &engine_state::auto_instantiate, 0,
-     true},
-    {"--one_instantiation_per_object", &engine_state::one_inst_seen,
-     &engine_state::one_inst_per_obj, 1, false},
-    {"--no_one_instantiation_per_object", &engine_state::one_inst_seen,
-     &engine_state::one_inst_per_obj, 0, false},
-    {"--exceptions", &engine_state::exceptions_seen, &engine_state::cxx_exceptions, 1, true},
-    {"--no_exceptions", &engine_state::exceptions_seen, &engine_state::cxx_exceptions, 0, true},
-    {"--instantiate", &engine_state::instantiate_given, &engine_state::instantiate_given, 1, true},
+    {REACT_AUTO_INST, &engine_state::auto_inst_seen, &engine_state::auto_instantiate, 1, true},
+    {REACT_NO_AUTO_INST, &engine_state::auto_inst_seen, &engine_state::auto_instantiate, 0, true},
+    {REACT_ONE_INST_PER_OBJECT, &engine_state::one_inst_seen, &engine_state::one_inst_per_obj, 1,
+     false},
+    {REACT_NO_ONE_INST_PER_OBJECT, &engine_state::one_inst_seen, &engine_state::one_inst_per_obj,
+     0, false},
+    {REACT_EXCEPTIONS, &engine_state::exceptions_seen, &engine_state::cxx_exceptions, 1, true},
+    {REACT_NO_EXCEPTIONS, &engine_state::exceptions_seen, &engine_state::cxx_exceptions, 0, true},
+    {REACT_INSTANTIATE, &engine_state::instantiate_given, &engine_state::instantiate_given, 1, true},
 };
-
-bool is(const option_entry* row, const char* name) {
-    return std::strcmp(row->name, name) == 0;
-}
 
 // A text setting taken from its first occurrence only.
 void take_once(dstring*& slot, const char* value) {
     if (!slot) slot = dstring_new(value);
 }
 
-void preprocess_only(const char* letters) {
+// -E with its letters: "l" keeps the line directives, "m" writes make rules.
+void preprocess_only(const option_entry*, const char* letters) {
     eng.preprocess_mode = PP_ONLY;
     for (const char* letter = letters; *letter; ++letter) {
         if (*letter == 'l') {
@@ -431,49 +424,78 @@ void set_jobs(const option_entry* row, const char* count) {
     eng.jobs_seen = 1;
 }
 
-// The options whose effect depends on their value; false for any other.
-bool valued_option(const option_entry* row, const char* value) {
-    if (is(row, "-E")) {
-        preprocess_only(value);
-    } else if (is(row, "-F")) {
-        if (!*value) eng.lib_variant_s = 1;
-    } else if (is(row, "-M")) {
-        // "-M" alone asks for the map file; with a letter it names the model.
-        if (*value) {
-            take_once(eng.memory_model, value);
-        } else {
-            eng.make_map = 1;
-        }
-    } else if (is(row, "-l")) {
-        add_tool_option(eng.lib_files, row, value);
-    } else if (is(row, "-o") || is(row, "--output")) {
-        take_once(eng.output_file, value);
-    } else if (is(row, "--instantiation_dir")) {
-        if (!eng.inst_dir_given) {
-            dstring_free(eng.inst_dir);  // the default "Template.dir"
-            eng.inst_dir = dstring_new(value);
-            eng.inst_dir_given = 1;
-        }
-    } else if (is(row, "-j")) {
-        set_jobs(row, value);
-    } else if (is(row, "-trace")) {
-        trace_set_file(value);
-    } else if (is(row, "--instantiation_file")) {
-        take_once(eng.inst_file, value);
-    } else if (is(row, "--dependency_file")) {
-        take_once(eng.dependency_file, value);
-    } else {
-        return false;
-    }
-    return true;
+// -F alone asks for the "s" variants of the libraries; with a value it only
+// reaches the C compiler.
+void library_variant(const option_entry*, const char* value) {
+    if (!*value) eng.lib_variant_s = 1;
 }
+
+// "-M" alone asks for the map file; with a letter it names the model.
+void model_or_map(const option_entry*, const char* value) {
+    if (*value) {
+        take_once(eng.memory_model, value);
+    } else {
+        eng.make_map = 1;
+    }
+}
+
+void library(const option_entry* row, const char* value) {
+    add_tool_option(eng.lib_files, row, value);
+}
+
+void output_file(const option_entry*, const char* value) {
+    take_once(eng.output_file, value);
+}
+
+void instantiation_dir(const option_entry*, const char* value) {
+    if (eng.inst_dir_given) return;
+    dstring_free(eng.inst_dir);  // the default "Template.dir"
+    eng.inst_dir = dstring_new(value);
+    eng.inst_dir_given = 1;
+}
+
+void trace_file(const option_entry*, const char* value) {
+    trace_set_file(value);
+}
+
+void instantiation_file(const option_entry*, const char* value) {
+    take_once(eng.inst_file, value);
+}
+
+void dependency_file(const option_entry*, const char* value) {
+    take_once(eng.dependency_file, value);
+}
+
+// Reactions whose effect depends on the value.
+struct valued_row {
+    engine_reaction reaction;
+    void (*take)(const option_entry* row, const char* value);
+};
+
+constexpr valued_row kValued[] = {
+    {REACT_PREPROCESS_LETTERS, preprocess_only},
+    {REACT_LIB_VARIANT, library_variant},
+    {REACT_MODEL_OR_MAP, model_or_map},
+    {REACT_LIBRARY, library},
+    {REACT_OUTPUT, output_file},
+    {REACT_INST_DIR, instantiation_dir},
+    {REACT_JOBS, set_jobs},
+    {REACT_TRACE, trace_file},
+    {REACT_INST_FILE, instantiation_file},
+    {REACT_DEPENDENCY_FILE, dependency_file},
+};
 
 }  // namespace
 
 void engine_option(const option_entry* row, const char* value) {
-    if (valued_option(row, value)) return;
+    const engine_reaction reaction = reaction_of(row);
+    for (const valued_row& option : kValued) {
+        if (option.reaction != reaction) continue;
+        option.take(row, value);
+        return;
+    }
     for (const first_only_row& option : kFirstOnly) {
-        if (!is(row, option.name)) continue;
+        if (option.reaction != reaction) continue;
         if (eng.*option.seen) return;
         eng.*option.seen = 1;
         eng.*option.field = option.value;
@@ -482,6 +504,19 @@ void engine_option(const option_entry* row, const char* value) {
         return;
     }
     for (const switch_row& option : kSwitches) {
-        if (is(row, option.name)) eng.*option.field = option.value;
+        if (option.reaction == reaction) eng.*option.field = option.value;
     }
+}
+
+bool engine_reaction_handled(engine_reaction reaction) {
+    for (const valued_row& option : kValued) {
+        if (option.reaction == reaction) return true;
+    }
+    for (const first_only_row& option : kFirstOnly) {
+        if (option.reaction == reaction) return true;
+    }
+    for (const switch_row& option : kSwitches) {
+        if (option.reaction == reaction) return true;
+    }
+    return false;
 }

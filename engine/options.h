@@ -30,6 +30,74 @@ enum : uint32_t {
     OPT_FINAL = 0x80000000,
 };
 
+// What the engine itself does for a row with OPT_ENGINE (engine_option). The
+// row carries the number of its reaction in bits 16 to 23 of its flag word,
+// so that the reaction follows the row and not the option's name. 0: the
+// engine only accepts the option (the target's option hook may react to
+// it, or it is accepted for compatibility and has no effect).
+enum engine_reaction : uint32_t {
+    REACT_NONE = 0,
+    // Settings set by the option alone.
+    REACT_ABS_LIST,
+    REACT_STOP_AT_OBJECT,
+    REACT_STOP_AT_IC,
+    REACT_STOP_AT_SOURCE,
+    REACT_STOP_AT_LINK,
+    REACT_FORCE_MUNCH,
+    REACT_FORCE_PRELINK,
+    REACT_FORCE_CXX,
+    REACT_FORCE_C,
+    REACT_NO_STD_LIBS,
+    REACT_NO_MAP,
+    REACT_FORMAT_TIOF,
+    REACT_FORMAT_IEEE,
+    REACT_FORMAT_SREC,
+    REACT_FORMAT_IHEX,
+    REACT_KEEP_TEMPS,
+    REACT_VERBOSE,
+    REACT_SHOW_ONLY,  // -v0: echo every tool, run none
+    REACT_CXX_WARNINGS,
+    REACT_ERROR_FILES,
+    REACT_REMOVE_INST_FLAGS,
+    REACT_LIST_OBJECT_FILES,
+    REACT_PRELINK_LOCAL_ONLY,
+    REACT_PRELINK_COPY_IF_NONLOCAL,
+    REACT_PREPROCESS,
+    REACT_DEPENDENCIES,
+    // Settings of which the first occurrence counts.
+    REACT_AUTO_INST,
+    REACT_NO_AUTO_INST,
+    REACT_ONE_INST_PER_OBJECT,
+    REACT_NO_ONE_INST_PER_OBJECT,
+    REACT_EXCEPTIONS,
+    REACT_NO_EXCEPTIONS,
+    REACT_INSTANTIATE,
+    // Reactions to the value.
+    REACT_PREPROCESS_LETTERS,
+    REACT_LIB_VARIANT,
+    REACT_MODEL_OR_MAP,
+    REACT_LIBRARY,
+    REACT_OUTPUT,
+    REACT_INST_DIR,
+    REACT_JOBS,
+    REACT_TRACE,
+    REACT_INST_FILE,
+    REACT_DEPENDENCY_FILE,
+    REACT_COUNT,
+};
+
+constexpr uint32_t OPT_REACTION_SHIFT = 16;
+constexpr uint32_t OPT_REACTION_MASK = 0x00FF0000;
+static_assert(REACT_COUNT <= (OPT_REACTION_MASK >> OPT_REACTION_SHIFT) + 1);
+
+// The flags of a row the engine reacts to: OPT_ENGINE and the reaction.
+constexpr uint32_t reacts(engine_reaction reaction) {
+    return OPT_ENGINE | static_cast<uint32_t>(reaction) << OPT_REACTION_SHIFT;
+}
+constexpr engine_reaction reaction_of(const option_entry* row) {
+    return static_cast<engine_reaction>((row->flags & OPT_REACTION_MASK) >> OPT_REACTION_SHIFT);
+}
+
 // Fills eng.option_list in search order: the -W rows (sorted by name,
 // descending, so "-Wcp" is tried before "-Wc"), the target's first table, the
 // output formats, the main table, the engine's added rows, the target's
@@ -44,5 +112,8 @@ void add_tool_option(strlist* list, const option_entry* row, const char* value);
 // Records the option in eng.recompile_opts in the control program's own form,
 // without repeating what is already recorded.
 void add_recompile_option(const option_entry* row, const char* value);
-// The engine's own reaction to a row with OPT_ENGINE.
+// The engine's own reaction to a row with OPT_ENGINE: the one its flags name.
 void engine_option(const option_entry* row, const char* value);
+// Whether engine_option has the reaction (never REACT_NONE): the self-check
+// of the tables.
+bool engine_reaction_handled(engine_reaction reaction);

@@ -108,4 +108,50 @@ TEST_F(OptionsTest, AddedOptionsCollideWithNoRow) {
     }
 }
 
+// Every row of the search list that the engine reacts to names a reaction the
+// engine has, and every reaction the engine has is named by a row: a row that
+// lost its reaction, or a reaction no row reaches any more, fails here. The
+// rows the engine only accepts are exactly the target's and the two accepted
+// for compatibility.
+TEST_F(OptionsTest, EveryEngineRowHasItsReactionAndEveryReactionItsRow) {
+    std::vector<int> rows_per_reaction(REACT_COUNT, 0);
+    words accepted_only;
+    for (const option_entry* row : listed_rows()) {
+        const engine_reaction reaction = reaction_of(row);
+        SCOPED_TRACE(row->name);
+        ASSERT_LT(reaction, REACT_COUNT);
+        if (reaction != REACT_NONE) {
+            EXPECT_TRUE(row->flags & OPT_ENGINE) << "a reaction without OPT_ENGINE is never reached";
+            EXPECT_TRUE(engine_reaction_handled(reaction));
+            ++rows_per_reaction[reaction];
+        } else if (row->flags & OPT_ENGINE) {
+            accepted_only.push_back(row->name);
+        }
+    }
+    for (uint32_t reaction = REACT_NONE + 1; reaction < REACT_COUNT; ++reaction) {
+        EXPECT_TRUE(engine_reaction_handled(static_cast<engine_reaction>(reaction))) << reaction;
+        EXPECT_GT(rows_per_reaction[reaction], 0) << "reaction " << reaction << " has no row";
+    }
+    EXPECT_FALSE(engine_reaction_handled(REACT_NONE));
+    std::sort(accepted_only.begin(), accepted_only.end());
+    EXPECT_EQ(accepted_only, (words{"--no_definition_list_file", "--suppress_instantiation_flags",
+                                    "-C", "-fptrap"}));
+}
+
+// A row reaches its reaction whatever it is called: a renamed row still
+// sets what its reaction sets.
+TEST_F(OptionsTest, ReactionsFollowTheRowNotTheName) {
+    static const option_entry renamed[] = {
+        {"-keep-temporaries", nullptr, reacts(REACT_KEEP_TEMPS)},
+        {"-show-only", nullptr, reacts(REACT_SHOW_ONLY)},
+        {nullptr, nullptr, 0},
+    };
+    set_cc_option_tables(renamed, nullptr);
+    restart_engine();
+    feed({"-keep-temporaries", "-show-only"});
+    EXPECT_EQ(eng.keep_temps, 1);
+    EXPECT_EQ(eng.verbose, 1);
+    EXPECT_EQ(eng.dry_run, 1);
+}
+
 }  // namespace
