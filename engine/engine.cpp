@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "startup/argfile.h"
 #include "support/path.h"
 
 engine_state eng;
@@ -73,6 +74,7 @@ void list_add_joined(strlist* list, const char* prefix, const char* text) {
 // ---- the reset -------------------------------------------------------------------
 
 void engine_reset() {
+    if (eng.arguments.owns_vector) argfile_free_argv(eng.arguments.vector_count, eng.arguments.vector);
     engine_release_lists();
     for (dstring* engine_state::*name : owned_names) dstring_free(eng.*name);
     for (dstring* progname : eng.tool_progname) dstring_free(progname);

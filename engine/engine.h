@@ -75,6 +75,9 @@ struct argument_cursor {
     int vector_count = 0;
     char** vector = nullptr;
     int vector_position = 0;
+    // Set when the vector is the start-up's expansion, which the run then
+    // owns and engine_reset releases.
+    bool owns_vector = false;
 };
 
 // The rows of option_list grouped by the second character of their names

@@ -209,10 +209,13 @@ int engine_main(int argc, char** argv) {
 
     argfile_set_reporter("velk", report_argfile_error);
     startup_set_usage_if_no_args();
+    char** const given = argv;
     if (tool_startup(&argc, &argv, print_usage) == STARTUP_DONE) engine_exit(0);
     engine_check_interrupt();
 
     arguments_prepare(argc, argv);
+    // A vector the start-up expanded is new, and the run's to release.
+    eng.arguments.owns_vector = argv != given;
     classify_inputs();
     engine_check_interrupt();
 
