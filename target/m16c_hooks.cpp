@@ -38,38 +38,51 @@ int m16c_fptrap = 0;
 
 namespace {
 
-const char* const prognames[TOOL_TYPE_COUNT] = {
-    nullptr,  // 0: no tool type
-    "tursk",  // 1: assembler
-    "balk",   // 2: C compiler
-    "fenk",   // 3: C++ front end
-    "velk",   // 4: the control program
-    "wirk",   // 5: locator
-    "jorsk",  // 6: linker
-    nullptr,  // 7
-    "gamsk",  // 8: C++ muncher
-    "hovsk",  // 9: C++ pre-linker
-    "sarsk",  // 10: dump tool
-    "velk",   // 11: the control program
+// The control program answers to type 4 as well as to TOOL_SELF.
+constexpr int TOOL_CONTROL_PROGRAM = 4;
+
+// The program of each tool type; the types not listed have none.
+struct tool_program {
+    int tool_type;
+    const char* name;
 };
 
-// Library kinds 1 to 5: base name, then the memory model, then the suffix
-// while its setting is on.
+const tool_program tool_programs[] = {
+    {TOOL_ASM, "tursk"},
+    {TOOL_CC, "balk"},
+    {TOOL_CXX, "fenk"},
+    {TOOL_CONTROL_PROGRAM, "velk"},
+    {TOOL_LC, "wirk"},
+    {TOOL_LINK, "jorsk"},
+    {TOOL_MUNCH, "gamsk"},
+    {TOOL_PRELINK, "hovsk"},
+    {TOOL_DUMP, "sarsk"},
+    {TOOL_SELF, "velk"},
+};
+
+// The standard libraries: base name, then the memory model, then the suffix
+// while its setting is on. LIB_CXX_OTHER names none here.
 struct library_kind {
+    int kind;
     const char* base;
     const char* suffix;
     const int* suffix_wanted;
 };
 
 const library_kind library_kinds[] = {
-    {"cp", "x", &eng.cxx_exceptions},
-    {"c", "s", &eng.lib_variant_s},
-    {"fp", "t", &m16c_fptrap},
-    {"rt", nullptr, nullptr},
-    {"m", "s", &eng.lib_variant_s},
+    {LIB_CXX, "cp", "x", &eng.cxx_exceptions},
+    {LIB_C, "c", "s", &eng.lib_variant_s},
+    {LIB_FLOAT, "fp", "t", &m16c_fptrap},
+    {LIB_RUNTIME, "rt", nullptr, nullptr},
+    {LIB_MATH, "m", "s", &eng.lib_variant_s},
 };
 
-constexpr int LIBRARY_KIND_COUNT = sizeof library_kinds / sizeof library_kinds[0];
+const library_kind* find_library(int kind) {
+    for (const library_kind& library : library_kinds) {
+        if (library.kind == kind) return &library;
+    }
+    return nullptr;
+}
 
 // The linker and the pre-linker take "-l" words; other tools a file name.
 bool takes_l_option(int tool_type) { return tool_type == TOOL_LINK || tool_type == TOOL_PRELINK; }
@@ -77,15 +90,18 @@ bool takes_l_option(int tool_type) { return tool_type == TOOL_LINK || tool_type 
 }  // namespace
 
 dstring* m16c_progname(int tool_type) {
-    if (tool_type < 0 || tool_type >= TOOL_TYPE_COUNT || prognames[tool_type] == nullptr) return nullptr;
-    return dstring_new(prognames[tool_type]);
+    for (const tool_program& program : tool_programs) {
+        if (program.tool_type == tool_type) return dstring_new(program.name);
+    }
+    return nullptr;
 }
 
 dstring* m16c_target_name() { return dstring_new("m16c"); }
 
 dstring* m16c_lib_name(int tool_type, int kind) {
-    if (kind < 1 || kind > LIBRARY_KIND_COUNT) return nullptr;
-    const library_kind& library = library_kinds[kind - 1];
+    const library_kind* found = find_library(kind);
+    if (found == nullptr) return nullptr;
+    const library_kind& library = *found;
     dstring* name = dstring_alloc(10);
     if (takes_l_option(tool_type)) dstring_add(name, "-l");
     dstring_add(name, library.base);
@@ -129,9 +145,7 @@ int m16c_option(const option_entry* entry, const char* value) {
     if (std::strcmp(entry->name, "-C") == 0) {
         // The table routes -C<cpu> to the assembler and the front end; the C
         // compiler of user C sources gets it here.
-        dstring* option = dstring_new("-C");
-        dstring_add(option, value);
-        strlist_add(eng.c_opts, option);
+        list_add_joined(eng.c_opts, "-C", value);
     } else if (std::strcmp(entry->name, "-fptrap") == 0) {
         m16c_fptrap = 1;
     }
@@ -167,9 +181,7 @@ void m16c_cmdline(strlist* command, int tool_type, const char* program, const st
     if (warnings_suppressed(tool_type)) strlist_add(command, dstring_new("-w"));
     if (output != nullptr) {
         if (output_joined(tool_type)) {
-            dstring* word = dstring_new("-o");
-            dstring_add_ds(word, output);
-            strlist_add(command, word);
+            list_add_joined(command, "-o", dstring_text(output));
         } else {
             strlist_add(command, dstring_new("-o"));
             strlist_add(command, dstring_copy(output));
