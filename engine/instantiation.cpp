@@ -309,9 +309,7 @@ int prelink_phase() {
     list_add_word(args, "-i");
     if (hooks.cc_target_name_func != nullptr) {
         dstring* target = hooks.cc_target_name_func();
-        dstring* word = dstring_new("-T");
-        dstring_add_ds(word, target);
-        strlist_add(args, word);
+        list_add_joined(args, "-T", name_text(target));
         dstring_free(target);
     }
     list_add_copies(args, eng.prelink_opts);

@@ -8,10 +8,7 @@
 // or a run cut short, leaves none of them behind.
 #include "engine/link.h"
 
-#include <cstdlib>
-
 #include "engine/engine.h"
-#include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/pipeline_chain.h"
 #include "engine/tool.h"
@@ -23,8 +20,8 @@
 namespace {
 
 // The order of the questions: the C++ kinds first, then the C kinds.
-const int cxx_kinds[] = {6, 1};
-const int c_kinds[] = {2, 5, 3, 4};
+const int cxx_kinds[] = {LIB_CXX_OTHER, LIB_CXX};
+const int c_kinds[] = {LIB_C, LIB_MATH, LIB_FLOAT, LIB_RUNTIME};
 
 void add_kind(int tool_type, int kind, strlist* list) {
     if (dstring* name = hooks.cc_lib_name_func(tool_type, kind)) strlist_add(list, name);
@@ -129,13 +126,6 @@ void add_link_inputs(strlist* args) {
     list_add_copies(args, eng.out_files);
 }
 
-// A word made of a prefix and a text.
-void add_joined(strlist* args, const char* prefix, const char* text) {
-    dstring* word = dstring_new(prefix);
-    dstring_add(word, text);
-    strlist_add(args, word);
-}
-
 void add_incremental_words(strlist* first_link) {
     if (hooks.cc_incr_link_func != nullptr) {
         hooks.cc_incr_link_func(TOOL_LINK, first_link);
@@ -149,13 +139,10 @@ void add_incremental_words(strlist* first_link) {
 // program's own directory.
 void add_library_dir(strlist* first_link) {
     if (hooks.cc_lib_dir_func == nullptr) return;
-    char* lib_root = program_dir(nullptr, nullptr, "../lib/");
-    if (lib_root == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
-    dstring* word = dstring_new("-L");
-    dstring_add(word, lib_root);
-    dstring_add_ds(word, hooks.cc_lib_dir_func());
-    strlist_add(first_link, word);
-    std::free(lib_root);
+    dstring* directory = name_from_path(program_dir(nullptr, nullptr, "../lib/"));
+    dstring_add_ds(directory, hooks.cc_lib_dir_func());
+    list_add_joined(first_link, "-L", name_text(directory));
+    dstring_free(directory);
 }
 
 }  // namespace
@@ -172,7 +159,7 @@ int link_phase() {
     strlist* first_link = strlist_new(10);
     strlist* final_link = strlist_new(10);
     if (eng.std_libs && hooks.cc_link_undef_func != nullptr) {
-        add_joined(first_link, "-u", name_text(hooks.cc_link_undef_func()));
+        list_add_joined(first_link, "-u", name_text(hooks.cc_link_undef_func()));
     }
     add_link_inputs(first_link);
     add_link_inputs(final_link);

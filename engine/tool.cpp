@@ -74,9 +74,7 @@ namespace {
 
 void add_output_words(strlist* command, int tool_type, dstring* output) {
     if (tool_type == TOOL_LC || tool_type == TOOL_LINK) {
-        dstring* joined = dstring_new("-o");
-        dstring_add_ds(joined, output);
-        strlist_add(command, joined);
+        list_add_joined(command, "-o", name_text(output));
         return;
     }
     if (tool_type == TOOL_CXX && eng.preprocess_mode != 0) {
