@@ -114,13 +114,13 @@ TEST_F(classify, velkopt_comes_before_the_command_line) {
 
 TEST_F(classify, template_information_counts_for_sources_and_objects) {
     std::string scratch = test_scratch_dir();
-    captured_run result = run_captured([&] {
-        if (plat_change_dir(scratch.c_str()) != 0) std::_Exit(90);
-        for (const char* name : {"a.ti", "o.ti", "l.ti"}) std::fclose(std::fopen(name, "w"));
-        run({"sub/a.cpp", "o.obj", "l.lib", "b.c"});
-        std::exit(eng.ti_count);
-    });
-    EXPECT_EQ(result.status, 2);
+    char previous[4096];
+    ASSERT_EQ(plat_current_dir(previous, sizeof previous), 0);
+    ASSERT_EQ(plat_change_dir(scratch.c_str()), 0);
+    for (const char* name : {"a.ti", "o.ti", "l.ti"}) std::fclose(std::fopen(name, "w"));
+    run({"sub/a.cpp", "o.obj", "l.lib", "b.c"});
+    EXPECT_EQ(plat_change_dir(previous), 0);
+    EXPECT_EQ(eng.ti_count, 2);
     remove_tree(scratch.c_str());
 }
 
