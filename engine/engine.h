@@ -107,6 +107,12 @@ struct recompile_index {
     std::string word;
 };
 
+// A failure to get memory: none yet; its report under way (keeping the
+// report for its place in the output may need memory as well); reported,
+// the way out under way; failed again on the way out, which then ends at
+// once.
+enum memory_failure_stage { MEMORY_FINE, MEMORY_REPORTING, MEMORY_REPORTED, MEMORY_FAILED_AGAIN };
+
 // The state of one run, grouped by how long each part lives. engine_reset()
 // releases what the record owns and returns every member to the value given
 // here; the target registration then fills its part again.
@@ -268,6 +274,8 @@ struct engine_state {
     // The clean-up runs once; once it has begun, a failure to get memory no
     // longer ends the run (see engine_out_of_memory).
     bool cleanup_started = false;
+    // How far a failure to get memory has come (engine_out_of_memory).
+    memory_failure_stage memory_failure = MEMORY_FINE;
     // Given back by the clean-up before the record is reset: the jobserver's
     // connection and tokens, the trace file, this run's part in the
     // instantiation directory.

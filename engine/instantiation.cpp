@@ -112,7 +112,13 @@ FILE* create_header_copy() {
     FILE* stream = nullptr;
     if (eng.tmp_ti_file != nullptr) {
         stream = open_new_file(eng.tmp_ti_file);
-        if (stream == nullptr) dstring_free(eng.tmp_ti_file);
+        if (stream == nullptr) {
+            dstring_free(eng.tmp_ti_file);
+        } else {
+            // Registering the name takes memory: until then the clean-up
+            // knows the file it has made by this note.
+            temp_not_registered(name_text(eng.tmp_ti_file));
+        }
     }
     if (stream == nullptr) eng.tmp_ti_file = temp_stream(eng.ext_ti, &stream);
     register_temp(eng.tmp_ti_file);

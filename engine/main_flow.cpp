@@ -261,6 +261,17 @@ void set_engine_exit_hook(engine_exit_hook hook) {
     exit_hook = hook;
 }
 
+namespace {
+
+// The note of a temporary file made but not yet registered (names.h) holds
+// one name at a time: the file goes while its name is noted.
+void remove_unregistered_temp() {
+    if (eng.unregistered_temp[0] != '\0') remove_file(eng.unregistered_temp);
+    temp_registered();
+}
+
+}  // namespace
+
 bool engine_cleanup_started() {
     return eng.cleanup_started;
 }
@@ -278,7 +289,7 @@ void engine_cleanup() {
         // that was running and the intermediate files of the compile chains
         // under way. Their holders never get control back to delete them.
         remove_names(eng.running_cmdfiles);
-        if (eng.unregistered_temp[0] != '\0') remove_file(eng.unregistered_temp);
+        remove_unregistered_temp();
         for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
             remove_names(static_cast<const strlist*>(strlist_get(eng.active_chains, i)));
         }
@@ -298,6 +309,9 @@ void engine_cleanup() {
 }
 
 void engine_exit(int status) {
+    // The step that failed may have made a file it had no time to register;
+    // the compile chains that still finish below make files of their own.
+    remove_unregistered_temp();
     // Compile chains under way end first, as the sequential build would.
     chains_stop(status);
     // A tool of the sequential build, or one that a failure left behind.

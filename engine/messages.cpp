@@ -167,7 +167,26 @@ void engine_out_of_memory(int) {
         std::set_new_handler(nullptr);
         return;
     }
-    msg_fatal(MSG_OUT_OF_MEMORY);
+    switch (eng.memory_failure) {
+        case MEMORY_FINE:
+            eng.memory_failure = MEMORY_REPORTING;
+            break;
+        case MEMORY_REPORTING:
+            // Keeping the report for its place in the output took memory as
+            // well: it goes straight out instead.
+            output_select(nullptr);
+            break;
+        default:
+            // Every allocation may fail from now on (a process limit): the
+            // way out says no more and ends without waiting for the compile
+            // chains before the stop.
+            eng.memory_failure = MEMORY_FAILED_AGAIN;
+            engine_exit(2);
+    }
+    leave_if_stopped();
+    msg_report('F', MSG_OUT_OF_MEMORY);
+    eng.memory_failure = MEMORY_REPORTED;
+    engine_exit(2);
 }
 
 void engine_out_of_new() {

@@ -191,7 +191,8 @@ void chains_stop(int status) {
         eng.schedule.stop_limit = stopped;
     }
     enter(nullptr);
-    bool end_all = interrupt || eng.schedule.stop_limit == nullptr;
+    bool end_all = interrupt || eng.schedule.stop_limit == nullptr ||
+                   eng.memory_failure == MEMORY_FAILED_AGAIN;
     for (chain* c : eng.schedule.batch) {
         if (c->state == CHAIN_RUNNING && (end_all || !before_limit(c))) {
             runner_interrupt(tool_runner_job(c->job));

@@ -74,11 +74,8 @@ void remove_inst_dir_tree() {
     // A run cut short while compiling instantiations is still inside the
     // instantiation directory, and Windows removes no directory that is
     // some process's current one: go back to where the run started.
-    bool at_start = false;
-    if (char* start = full_path("")) {
-        at_start = plat_change_dir(start) == 0;
-        std::free(start);
-    }
+    const char* start = eng.shared_files.start_dir;
+    bool at_start = start != nullptr && plat_change_dir(start) == 0;
     // Back where the run started, the directory's name as given names it
     // too, and stays short where the absolute path is too long to list.
     if (remove_tree(name_text(eng.inst_dir_path)) != 0 && at_start && eng.inst_dir != nullptr) {
@@ -87,6 +84,8 @@ void remove_inst_dir_tree() {
 }
 
 void release_share() {
+    std::free(eng.shared_files.start_dir);
+    eng.shared_files.start_dir = nullptr;
     plat_lock_close(eng.shared_files.lock);
     eng.shared_files.lock = nullptr;
     dstring_free(eng.shared_files.lock_name);
@@ -97,6 +96,12 @@ void release_share() {
 }  // namespace
 
 void inst_dir_join(bool keeps) {
+    // The current directory is known by now (the directory's name was made
+    // absolute against it): only memory can fail here.
+    eng.shared_files.start_dir = full_path("");
+    if (eng.shared_files.start_dir == nullptr || remove_tree_prepare() != 0) {
+        msg_fatal(MSG_OUT_OF_MEMORY);
+    }
     eng.shared_files.lock_name = lock_name_of(eng.inst_dir_path);
     eng.shared_files.lock = lock_named(eng.shared_files.lock_name, 0);
     if (eng.shared_files.lock == nullptr) {
@@ -123,6 +128,7 @@ void inst_dir_join(bool keeps) {
 void inst_dir_leave() {
     if (eng.shared_files.lock == nullptr) {
         if (eng.remove_inst_dir && eng.inst_dir_path != nullptr) remove_inst_dir_tree();
+        release_share();
         return;
     }
     // A build that made the directory may have marked it after this run

@@ -14,6 +14,10 @@ struct shared_files_state {
     dstring* lock_name = nullptr;
     dstring* mark_name = nullptr;
     bool keeps = false;
+    // The directory the run started in (full_path("")), taken when the run
+    // joins: removing the directory at the end takes no memory then, also
+    // when the end comes for want of it.
+    char* start_dir = nullptr;
 };
 
 // Takes part in the default instantiation directory (inst_dir_path) for the

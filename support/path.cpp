@@ -408,7 +408,7 @@ namespace {
 
 struct dir_queue_node {
     dir_queue_node* next;
-    char* path;  // owned
+    char* path;  // owned, except the top directory's
 };
 
 dir_queue_node* node_new(const char* path) {
@@ -463,18 +463,24 @@ bool clear_directory(const char* directory, dir_queue_node** tail, bool* failed)
     return has_subdirs;
 }
 
-void remove_directory(dir_queue_node* node, bool* failed) {
+void remove_directory(dir_queue_node* node, const dir_queue_node* top, bool* failed) {
     if (plat_remove_dir(node->path) != 0) *failed = true;
-    node_free(node);
+    if (node != top) node_free(node);
 }
 
 }  // namespace
 
-int remove_tree(const char* directory) {
+int remove_tree_prepare() {
     if (walker == nullptr) walker = dir_walker_new(0);
-    if (walker == nullptr) return -1;
-    dir_queue_node* head = node_new(directory);
-    if (head == nullptr) return -1;
+    return walker != nullptr ? 0 : -1;
+}
+
+int remove_tree(const char* directory) {
+    if (remove_tree_prepare() != 0) return -1;
+    // The top directory's node lives here and borrows the caller's name: a
+    // directory of files alone goes without taking memory.
+    dir_queue_node top = {nullptr, const_cast<char*>(directory)};
+    dir_queue_node* head = &top;
 
     bool failed = false;
     dir_queue_node* tail = head;
@@ -487,13 +493,13 @@ int remove_tree(const char* directory) {
             node->next = waiting;
             waiting = node;
         } else {
-            remove_directory(node, &failed);
+            remove_directory(node, &top, &failed);
         }
     }
     while (waiting != nullptr) {
         dir_queue_node* node = waiting;
         waiting = node->next;
-        remove_directory(node, &failed);
+        remove_directory(node, &top, &failed);
     }
     return failed ? -1 : 0;
 }

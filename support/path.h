@@ -87,6 +87,10 @@ int remove_file(const char* name);
 // Deletes the directory and everything beneath it, as much as it can, without
 // following links: 0 when all went, -1 when anything failed.
 int remove_tree(const char* directory);
+// Takes up front the memory remove_tree keeps for the run (its directory
+// walker), so that a later removal of a directory without subdirectories
+// needs none: 0, or -1 when memory fails.
+int remove_tree_prepare();
 
 // A new copy of the path with every backslash after its root prefix (drive
 // "X:" or server "\\server") turned into a slash; *root_end receives the

@@ -11,6 +11,20 @@ struct plat_listing {
     DIR* dir;
 };
 
+// One record kept aside and taken first: a listing starts without taking
+// memory of its own (the clean-up after a failure to get memory lists the
+// directories it removes); only a listing opened while another is open
+// takes a record from the heap.
+static plat_listing spare_listing;
+static bool spare_taken = false;
+
+static plat_listing* new_listing(DIR* dir) {
+    if (spare_taken) return new (std::nothrow) plat_listing{dir};
+    spare_taken = true;
+    spare_listing = plat_listing{dir};
+    return &spare_listing;
+}
+
 // Opens the directory part of a "dir\*.*" pattern: the pattern without its
 // last component; "." when the pattern has no directory.
 static DIR* open_pattern_directory(const char* pattern) {
@@ -27,7 +41,7 @@ static DIR* open_pattern_directory(const char* pattern) {
 plat_listing* plat_listing_open(const char* pattern, const char** first_name) {
     DIR* dir = open_pattern_directory(pattern);
     if (dir == nullptr) return nullptr;
-    plat_listing* listing = new (std::nothrow) plat_listing{dir};
+    plat_listing* listing = new_listing(dir);
     if (listing == nullptr) {
         closedir(dir);
         return nullptr;
@@ -48,5 +62,9 @@ const char* plat_listing_next(plat_listing* listing) {
 void plat_listing_close(plat_listing* listing) {
     if (listing == nullptr) return;
     closedir(listing->dir);
-    delete listing;
+    if (listing == &spare_listing) {
+        spare_taken = false;
+    } else {
+        delete listing;
+    }
 }
