@@ -14,6 +14,7 @@
 #include "engine/link.h"
 #include "engine/messages.h"
 #include "engine/names.h"
+#include "engine/pipeline.h"
 #include "engine/pipeline_chain.h"
 #include "platform/platform.h"
 
@@ -62,21 +63,10 @@ void add_source_products(strlist* outputs) {
         }
         return;
     }
-    struct group {
-        const strlist* sources;
-        int tool_type;
-        bool runs;
-    };
-    const group groups[] = {
-        {eng.cxx_files, TOOL_CXX, true},
-        {eng.ic_files, TOOL_CC, !eng.stop_at_ic},
-        {eng.c_files, TOOL_CC, !eng.stop_at_ic},
-        {eng.asm_files, TOOL_ASM, !eng.stop_at_ic && !eng.stop_at_src},
-    };
-    for (const group& g : groups) {
-        if (!g.runs) continue;
-        for (uint32_t i = 0; i < strlist_count(g.sources); ++i) {
-            chain_named_files(g.tool_type, static_cast<const dstring*>(strlist_get(g.sources, i)),
+    for (const source_group& g : compiled_groups()) {
+        const strlist* sources = eng.*g.sources;
+        for (uint32_t i = 0; i < strlist_count(sources); ++i) {
+            chain_named_files(g.tool_type, static_cast<const dstring*>(strlist_get(sources, i)),
                               outputs);
         }
     }
@@ -89,9 +79,7 @@ void add_link_products(strlist* outputs) {
     if (!links) return;
     if (eng.stop_at_link || eng.keep_temps) strlist_add(outputs, link_output_name());
     if (eng.stop_at_link) return;
-    strlist_add(outputs, eng.output_file != nullptr
-                             ? dstring_copy(eng.output_file)
-                             : derive_name(name_text(eng.base_file), eng.ext_lc_out, 1));
+    strlist_add(outputs, located_name());
 }
 
 }  // namespace

@@ -18,6 +18,29 @@
 #include "engine/pipeline_schedule.h"
 #include "engine/tool.h"
 
+// ---- the groups of sources and the located file --------------------------------
+
+namespace {
+
+const source_group source_groups[] = {
+    {&engine_state::cxx_files, TOOL_CXX, &engine_state::cxx_opts},
+    {&engine_state::ic_files, TOOL_CC, &engine_state::ic_opts},
+    {&engine_state::c_files, TOOL_CC, &engine_state::c_opts},
+    {&engine_state::asm_files, TOOL_ASM, &engine_state::asm_opts},
+};
+
+}  // namespace
+
+std::span<const source_group> compiled_groups() {
+    std::size_t count = eng.stop_at_ic ? 1 : eng.stop_at_src ? 3 : 4;
+    return std::span<const source_group>(source_groups, count);
+}
+
+dstring* located_name() {
+    if (eng.output_file != nullptr) return dstring_copy(eng.output_file);
+    return derive_name(name_text(eng.base_file), eng.ext_lc_out, 1);
+}
+
 namespace {
 
 void count_inputs() {
@@ -39,36 +62,11 @@ void drop_shared_output_name() {
 
 // ---- the compile chains --------------------------------------------------------
 
-// The groups of sources in the order they compile, each with the tool it
-// enters through and its options.
-struct source_group {
-    strlist* engine_state::*sources;
-    int tool_type;
-    strlist* engine_state::*options;
-};
-
-const source_group source_groups[] = {
-    {&engine_state::cxx_files, TOOL_CXX, &engine_state::cxx_opts},
-    {&engine_state::ic_files, TOOL_CC, &engine_state::ic_opts},
-    {&engine_state::c_files, TOOL_CC, &engine_state::c_opts},
-    {&engine_state::asm_files, TOOL_ASM, &engine_state::asm_opts},
-};
-
-// How many of the groups compile: a run that stops after the front end
-// (stop_at_ic) compiles the C++ sources only, one that stops after the C
-// compiler (stop_at_src) leaves the assembly sources out.
-int groups_compiled() {
-    if (eng.stop_at_ic) return 1;
-    if (eng.stop_at_src) return 3;
-    return 4;
-}
-
 // Every source, group by group, as far as the stop options allow; the
 // chains of all groups run side by side. aux is the map file of the -al
 // pass, else null.
 int compile_groups(dstring* aux) {
-    for (int i = 0; i < groups_compiled(); ++i) {
-        const source_group& g = source_groups[i];
+    for (const source_group& g : compiled_groups()) {
         compile_group(eng.*g.sources, g.tool_type, eng.*g.options, aux, 1);
     }
     return chain_batch_run();
@@ -91,8 +89,7 @@ int compile_user_group(const strlist* sources, int tool_type, const strlist* opt
 int compile_sources() {
     if (eng.dependency_file == nullptr) return compile_groups(nullptr);
     int sum = 0;
-    for (int i = 0; i < groups_compiled(); ++i) {
-        const source_group& g = source_groups[i];
+    for (const source_group& g : compiled_groups()) {
         sum += compile_user_group(eng.*g.sources, g.tool_type, eng.*g.options);
     }
     return sum;
@@ -147,9 +144,7 @@ int locate_phase() {
     if (eng.dsc_count == 0 && hooks.cc_lc_default_func != nullptr) hooks.cc_lc_default_func(args);
     list_add_copies(args, eng.out_files);
 
-    dstring* output = eng.output_file != nullptr
-                          ? dstring_copy(eng.output_file)
-                          : derive_name(name_text(eng.base_file), eng.ext_lc_out, 1);
+    dstring* output = located_name();
     strlist_add(eng.abs_files, dstring_copy(output));
     int status = run_tool(TOOL_LC, args, nullptr, output, nullptr, 0);
     dstring_free(output);
