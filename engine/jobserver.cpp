@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/names.h"
 #include "platform/platform.h"
 
 namespace {
@@ -14,10 +15,10 @@ namespace {
 // the end.
 bool next_word(const char** at, std::string* word) {
     const char* c = *at;
-    while (*c == ' ' || *c == '\t') ++c;
+    while (is_blank(*c)) ++c;
     if (*c == '\0') return false;
     word->clear();
-    for (; *c != '\0' && *c != ' ' && *c != '\t'; ++c) {
+    for (; *c != '\0' && !is_blank(*c); ++c) {
         if (*c == '\\' && c[1] != '\0') ++c;
         word->push_back(*c);
     }

@@ -84,7 +84,8 @@ void engine_init() {
 
 namespace {
 
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// VELKOPT words are separated by newlines as well.
+bool is_separator(char c) { return is_blank(c) || c == '\n'; }
 
 const char* next_env_word() {
     argument_cursor& cursor = eng.arguments;

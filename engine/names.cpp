@@ -29,21 +29,13 @@ void list_add_copies(strlist* list, const strlist* names) {
     }
 }
 
-namespace {
-
-int is_blank_or_tab(char c) {
-    return c == ' ' || c == '\t';
-}
-
-}  // namespace
-
 const char* env_value(const char* variable) {
     const char* value = plat_getenv(variable);
     if (value == nullptr) return nullptr;
     const char* first = value;
-    while (is_blank_or_tab(*first)) ++first;
+    while (is_blank(*first)) ++first;
     const char* last = first + std::strlen(first);
-    while (last > first && is_blank_or_tab(last[-1])) --last;
+    while (last > first && is_blank(last[-1])) --last;
     if (last == first) return nullptr;
     // Asked for once or twice per tool run: a value seen before is found
     // without building a copy of it first.

@@ -40,6 +40,12 @@ inline const char* name_text(const dstring* name) {
 // Appends a copy of every name of the source list, in order.
 void list_add_copies(strlist* list, const strlist* names);
 
+// A blank or a tab: what separates words in an environment value (env_value,
+// VELKOPT, MAKEFLAGS).
+inline bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 // The variable's value with leading and trailing blanks and tabs removed;
 // null when unset or empty after trimming. The text is the engine's; it stays
 // valid for the run.
