@@ -46,8 +46,10 @@ struct recorder {
     std::vector<started_tool> started;
     // The exit code of a program, by name; 0 for the others.
     std::map<std::string, int> exit_codes;
-    // The children started and not yet collected, oldest first.
+    // The children started and not yet collected, oldest first, and the
+    // most that ran at once.
     std::deque<int*> running;
+    std::size_t most_running = 0;
 };
 
 recorder* recording = nullptr;
@@ -73,6 +75,7 @@ plat_child* record_start(const plat_child_request* request) {
     auto found = recording->exit_codes.find(request->argv[0]);
     int* child = new int(found != recording->exit_codes.end() ? found->second : 0);
     recording->running.push_back(child);
+    recording->most_running = std::max(recording->most_running, recording->running.size());
     return reinterpret_cast<plat_child*>(child);
 }
 
@@ -241,6 +244,23 @@ TEST_F(pipeline_run, a_failing_tool_fails_its_source_and_the_build_before_the_li
     // A failing source keeps no other from compiling; nothing is linked.
     EXPECT_EQ(programs(commands()), (std::vector<std::string>{"balk", "tursk", "balk", "tursk"}));
     EXPECT_EQ(files_left(), (std::vector<std::string>{"a.c", "b.c"}));
+}
+
+TEST_F(pipeline_run, with_two_slots_two_tools_run_at_once_in_the_sequential_order) {
+    EXPECT_EQ(build({"-j2", "a.c", "b.c", "c.asm"}), 0);
+    // Both C compilers start before either ends; as each tool ends the
+    // earliest chain that is ready takes the free slot, so the assembly
+    // source's chain starts once a.c's has ended. The link waits for all.
+    EXPECT_EQ(tools.most_running, 2u);
+    std::vector<started_tool> seen = commands();
+    EXPECT_EQ(programs(seen), (std::vector<std::string>{"balk", "balk", "tursk", "tursk", "tursk",
+                                                        "jorsk", "wirk"}));
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_NE(seen[0].cmdfile.find("a.c\n"), std::string::npos) << seen[0].cmdfile;
+    EXPECT_NE(seen[1].cmdfile.find("b.c\n"), std::string::npos) << seen[1].cmdfile;
+    EXPECT_NE(seen[4].cmdfile.find("c.asm"), std::string::npos) << seen[4].cmdfile;
+    EXPECT_NE(seen[5].cmdfile.find("a.obj b.obj c.obj"), std::string::npos) << seen[5].cmdfile;
+    EXPECT_EQ(files_left(), (std::vector<std::string>{"a.c", "b.c", "c.asm"}));
 }
 
 }  // namespace
