@@ -241,6 +241,24 @@ std::string crowd_stem_named(const std::string& word) {
     return name.substr(0, dot);
 }
 
+#ifdef _WIN32
+constexpr bool CROWD_GATED = false;
+#else
+constexpr bool CROWD_GATED = true;
+// The builds of a round wait at a gate until the last of them has been
+// started, so that they start at once rather than over the time it takes to
+// start them one after another: each is a shell that takes a shared lock on
+// the gate file (flock(1), the lock of plat_lock) and then becomes the
+// control program, while the test holds the lock exclusively.
+e2e_request gated(const e2e_request& request, const std::string& gate) {
+    e2e_request waiting = request;
+    waiting.program = "/bin/sh";
+    waiting.args = {"-c", "flock -s \"$0\" true && exec \"$@\"", gate, e2e_velk_binary()};
+    waiting.args.insert(waiting.args.end(), request.args.begin(), request.args.end());
+    return waiting;
+}
+#endif
+
 struct crowd_figures {
     int rounds = 0;
     int builds = 0;
@@ -261,6 +279,12 @@ void crowd_round(const e2e_sandbox& box, const std::vector<e2e_env_change>& env)
     std::vector<e2e_running*> running;
     long first_seconds = 0, last_seconds = 0;
     int first_ms = 0, last_ms = 0;
+#ifndef _WIN32
+    const std::string gate = box.root + "/gate.lck";
+    plat_lock* gate_lock = plat_lock_open(gate.c_str());
+    ASSERT_NE(gate_lock, nullptr);
+    ASSERT_EQ(plat_lock_take(gate_lock, 1, 1), 0);
+#endif
     plat_clock(&first_seconds, &first_ms);
     for (int build = 0; build < CROWD; ++build) {
         e2e_request request;
@@ -270,10 +294,17 @@ void crowd_round(const e2e_sandbox& box, const std::vector<e2e_env_change>& env)
         }
         request.env = env;
         request.log_file = log_of(box, build);
+#ifndef _WIN32
+        request = gated(request, gate);
+#endif
         running.push_back(e2e_start(box, request));
         ASSERT_NE(running.back(), nullptr);
     }
     plat_clock(&last_seconds, &last_ms);
+#ifndef _WIN32
+    // Every build has been started: the gate opens for all at once.
+    plat_lock_close(gate_lock);
+#endif
     std::vector<e2e_result> results;
     for (e2e_running* run : running) results.push_back(e2e_finish(run));
 
@@ -312,9 +343,10 @@ void crowd_round(const e2e_sandbox& box, const std::vector<e2e_env_change>& env)
                         std::back_inserter(extra));
     crowd.left += static_cast<int>(extra.size() + temp.size());
     long started_ms = (last_seconds - first_seconds) * 1000 + (last_ms - first_ms);
-    std::printf("round %d: %d builds at once, started within %ld ms; so far %d builds, "
+    std::printf("round %d: %d builds at once, started within %ld ms%s; so far %d builds, "
                 "%d lost, %d files left\n",
-                crowd.rounds, CROWD, started_ms, crowd.builds, crowd.lost, crowd.left);
+                crowd.rounds, CROWD, started_ms, CROWD_GATED ? " and released together" : "",
+                crowd.builds, crowd.lost, crowd.left);
     for (const std::string& file : work) {
         if (file.size() > 4 && file.compare(file.size() - 4, 4, ".obj") == 0) {
             plat_delete_file(e2e_work_path(box, file).c_str());
