@@ -15,7 +15,7 @@ namespace {
 
 using words = std::vector<std::string>;
 
-class classify : public flow_engine {
+class Classify : public FlowEngine {
 protected:
     void run(words arguments) {
         feed(std::move(arguments));
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST(ends_with, ignores_case_and_needs_the_whole_extension) {
+TEST(EndsWith, ignores_case_and_needs_the_whole_extension) {
     EXPECT_EQ(ends_with("MAIN.C", ".c"), 1);
     EXPECT_EQ(ends_with("a.Cpp", ".CPP"), 1);
     EXPECT_EQ(ends_with("a.cpp", ".c"), 0);
@@ -44,7 +44,7 @@ TEST(ends_with, ignores_case_and_needs_the_whole_extension) {
     EXPECT_EQ(ends_with_any("x.cc", nullptr), 0);
 }
 
-TEST_F(classify, files_go_to_their_lists_by_extension) {
+TEST_F(Classify, files_go_to_their_lists_by_extension) {
     run({"MAIN.C", "x.i", "sub/dir/a.cpp", "b.CXX", "c.ic", "x.pcp", "a.src", "s.s", "m.asm",
          "given.obj", "given.o", "lib.lib", "lib.a", "linked.out", "a.dsc"});
     EXPECT_EQ(texts(eng.c_files), (words{"MAIN.C", "x.i"}));
@@ -65,30 +65,30 @@ TEST_F(classify, files_go_to_their_lists_by_extension) {
     EXPECT_EQ(eng.dsc_count, 1);
 }
 
-TEST_F(classify, force_options_swap_c_and_cxx) {
+TEST_F(Classify, force_options_swap_c_and_cxx) {
     run({"-c++", "MAIN.C", "b.cpp"});
     EXPECT_EQ(texts(eng.cxx_files), (words{"MAIN.C", "b.cpp"}));
     EXPECT_EQ(texts(eng.c_files), words{});
 }
 
-TEST_F(classify, noc_plus_plus_takes_cxx_sources_as_c) {
+TEST_F(Classify, noc_plus_plus_takes_cxx_sources_as_c) {
     run({"b.cpp", "-noc++", "c.cc"});
     // The option counts from where it stands.
     EXPECT_EQ(texts(eng.cxx_files), (words{"b.cpp"}));
     EXPECT_EQ(texts(eng.c_files), (words{"c.cc"}));
 }
 
-TEST_F(classify, first_input_is_the_base_file) {
+TEST_F(Classify, first_input_is_the_base_file) {
     run({"-c", "b.c", "a.c"});
     EXPECT_EQ(text(eng.base_file), "b.c");
 }
 
-TEST_F(classify, an_output_name_replaces_the_base_file) {
+TEST_F(Classify, an_output_name_replaces_the_base_file) {
     run({"lib.lib", "-o", "out.abs", "a.c"});
     EXPECT_EQ(text(eng.base_file), "out.abs");
 }
 
-TEST_F(classify, model_option_reaches_the_compilers_after_their_user_options) {
+TEST_F(Classify, model_option_reaches_the_compilers_after_their_user_options) {
     run({"-Ml", "-DX", "a.c"});
     EXPECT_EQ(text(eng.memory_model), "l");
     EXPECT_EQ(texts(eng.c_opts).back(), "-Ml");
@@ -98,13 +98,13 @@ TEST_F(classify, model_option_reaches_the_compilers_after_their_user_options) {
     EXPECT_EQ(texts(eng.asm_opts), (words{"-e", "-DX"}));
 }
 
-TEST_F(classify, default_model_is_s) {
+TEST_F(Classify, default_model_is_s) {
     run({"a.c"});
     EXPECT_EQ(texts(eng.c_opts), (words{"-e", "-Ms"}));
     EXPECT_EQ(texts(eng.cxx_opts), (words{"-Ms"}));
 }
 
-TEST_F(classify, velkopt_comes_before_the_command_line) {
+TEST_F(Classify, velkopt_comes_before_the_command_line) {
     plat_setenv("VELKOPT", "-o x.out");
     run({"-o", "y.out", "a.c"});
     plat_unsetenv("VELKOPT");
@@ -112,7 +112,7 @@ TEST_F(classify, velkopt_comes_before_the_command_line) {
     EXPECT_EQ(text(eng.base_file), "x.out");
 }
 
-TEST_F(classify, template_information_counts_for_sources_and_objects) {
+TEST_F(Classify, template_information_counts_for_sources_and_objects) {
     std::string scratch = test_scratch_dir();
     char previous[4096];
     ASSERT_EQ(plat_current_dir(previous, sizeof previous), 0);
@@ -124,14 +124,14 @@ TEST_F(classify, template_information_counts_for_sources_and_objects) {
     remove_tree(scratch.c_str());
 }
 
-TEST_F(classify, a_target_may_accept_what_no_rule_matches) {
+TEST_F(Classify, a_target_may_accept_what_no_rule_matches) {
     hooks.cc_input_file_func = [](const char* name) { return ends_with(name, ".zz"); };
     run({"x.zz", "a.c"});
     EXPECT_EQ(text(eng.base_file), "x.zz");
     EXPECT_EQ(texts(eng.obj_files), (words{"a.obj"}));
 }
 
-TEST_F(classify, second_description_file_is_ignored_with_a_warning) {
+TEST_F(Classify, second_description_file_is_ignored_with_a_warning) {
     captured_run result = run_captured([&] {
         run({"a.dsc", "b.dsc", "a.c"});
         std::printf("%u %d", strlist_count(eng.lc_opts), eng.dsc_count);
@@ -141,7 +141,7 @@ TEST_F(classify, second_description_file_is_ignored_with_a_warning) {
     EXPECT_EQ(result.out, "2 1");
 }
 
-TEST_F(classify, rejected_arguments_end_the_run) {
+TEST_F(Classify, rejected_arguments_end_the_run) {
     struct {
         words arguments;
         const char* line;
@@ -162,7 +162,7 @@ TEST_F(classify, rejected_arguments_end_the_run) {
     }
 }
 
-TEST_F(classify, without_a_control_hook_a_control_is_an_invalid_argument) {
+TEST_F(Classify, without_a_control_hook_a_control_is_an_invalid_argument) {
     hooks.cc_control_func = nullptr;
     captured_run result = fails({"a.c", "name"});
     EXPECT_EQ(result.status, 1);

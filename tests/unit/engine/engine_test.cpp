@@ -14,7 +14,7 @@
 
 namespace {
 
-using engine_record = flow_engine;
+using EngineRecord = FlowEngine;
 
 // A run that has read its arguments and got some way: a member of every
 // group of the record holds something, owned texts and lists included.
@@ -43,7 +43,7 @@ void leave_a_run_behind() {
     eng.cleanup_started = true;
 }
 
-TEST_F(engine_record, reset_returns_every_group_of_the_record_to_its_start) {
+TEST_F(EngineRecord, reset_returns_every_group_of_the_record_to_its_start) {
     leave_a_run_behind();
     engine_reset();
     // Target constants, settings, lists, derived values, the clean-up registry.
@@ -74,14 +74,14 @@ TEST_F(engine_record, reset_returns_every_group_of_the_record_to_its_start) {
     EXPECT_NE(hooks.cc_progname_func, nullptr);
 }
 
-TEST_F(engine_record, a_new_run_after_the_reset_decides_afresh) {
+TEST_F(EngineRecord, a_new_run_after_the_reset_decides_afresh) {
     list_add_word(eng.cxx_files, "a.cpp");
     EXPECT_EQ(cxx_mode(), 1);
     flow_start_engine();
     EXPECT_EQ(cxx_mode(), 0);
 }
 
-TEST_F(engine_record, the_cleanup_resets_the_record_and_stays_done_until_the_next_reset) {
+TEST_F(EngineRecord, the_cleanup_resets_the_record_and_stays_done_until_the_next_reset) {
     leave_a_run_behind();
     eng.cleanup_started = false;
     eng.unregistered_temp[0] = '\0';
@@ -94,7 +94,7 @@ TEST_F(engine_record, the_cleanup_resets_the_record_and_stays_done_until_the_nex
     EXPECT_FALSE(engine_cleanup_started());
 }
 
-TEST_F(engine_record, list_words_are_copies_and_joined_words_are_one_element) {
+TEST_F(EngineRecord, list_words_are_copies_and_joined_words_are_one_element) {
     strlist* list = strlist_new(2);
     std::string word = "-e";
     std::string value = "x.dsc";

@@ -24,7 +24,7 @@ inline void flow_start_engine() {
     engine_init();
 }
 
-class flow_engine : public ::testing::Test {
+class FlowEngine : public ::testing::Test {
 protected:
     void SetUp() override {
         plat_unsetenv("VELKOPT");

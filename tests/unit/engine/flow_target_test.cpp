@@ -14,7 +14,7 @@
 
 namespace {
 
-class flow_target : public flow_engine {
+class FlowTarget : public FlowEngine {
 protected:
     std::string libs(int tool_type, std::vector<int> kinds) {
         std::string joined;
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(flow_target, library_names_follow_model_variant_and_tool) {
+TEST_F(FlowTarget, library_names_follow_model_variant_and_tool) {
     eng.memory_model = dstring_new("s");
     EXPECT_EQ(libs(TOOL_LINK, {2, 5, 3, 4}), "-lcs -lms -lfps -lrts");
     EXPECT_EQ(libs(TOOL_LINK, {1, 0, 6}), "-lcps <none> <none>");
@@ -47,7 +47,7 @@ TEST_F(flow_target, library_names_follow_model_variant_and_tool) {
     EXPECT_EQ(libs(TOOL_DUMP, {1, 2}), "cplx.lib cls.lib");
 }
 
-TEST_F(flow_target, program_and_target_names) {
+TEST_F(FlowTarget, program_and_target_names) {
     std::string names;
     for (int tool_type = 0; tool_type <= 16; ++tool_type) {
         dstring* name = m16c_progname(tool_type);
@@ -62,7 +62,7 @@ TEST_F(flow_target, program_and_target_names) {
     dstring_free(target);
 }
 
-TEST_F(flow_target, phase_words_and_model_around_the_arguments) {
+TEST_F(FlowTarget, phase_words_and_model_around_the_arguments) {
     hooks.cc_args_start_func();
     using words = std::vector<std::string>;
     EXPECT_EQ(texts(eng.asm_opts), words{"-e"});
@@ -87,7 +87,7 @@ TEST_F(flow_target, phase_words_and_model_around_the_arguments) {
     EXPECT_EQ(text(eng.base_file), "out\\prog.abs");
 }
 
-TEST_F(flow_target, only_the_models_s_and_l_are_accepted) {
+TEST_F(FlowTarget, only_the_models_s_and_l_are_accepted) {
     for (const char* model : {"x", "sl", "S", "ll", ""}) {
         captured_run run = run_captured([&] {
             eng.memory_model = dstring_new(model);
@@ -98,7 +98,7 @@ TEST_F(flow_target, only_the_models_s_and_l_are_accepted) {
     }
 }
 
-TEST_F(flow_target, option_hook_passes_cpu_to_c_and_notes_fptrap) {
+TEST_F(FlowTarget, option_hook_passes_cpu_to_c_and_notes_fptrap) {
     const option_entry cpu = {"-C", nullptr, 0};
     const option_entry trap = {"-fptrap", nullptr, 0};
     const option_entry other = {"-Cx", nullptr, 0};
@@ -136,7 +136,7 @@ std::string command_line(int tool_type, void (*setup)(), bool with_output = true
     return words;
 }
 
-TEST_F(flow_target, command_lines_by_tool) {
+TEST_F(FlowTarget, command_lines_by_tool) {
     const std::string start = "[C:\\bin\\tool][-e][-DX=a b]";
     EXPECT_EQ(command_line(TOOL_ASM, nullptr), start + "[-o][a.obj][a.src]");
     EXPECT_EQ(command_line(TOOL_CXX, nullptr), start + "[-o][a.obj][a.src]");
@@ -156,7 +156,7 @@ TEST_F(flow_target, command_lines_by_tool) {
     EXPECT_EQ(command_line(TOOL_CC, keep_warnings), start + "[-o][a.obj][a.src]");
 }
 
-TEST_F(flow_target, cxx_mode_by_stop_options_and_inputs) {
+TEST_F(FlowTarget, cxx_mode_by_stop_options_and_inputs) {
     struct {
         const char* what;
         void (*setup)();
@@ -186,7 +186,7 @@ TEST_F(flow_target, cxx_mode_by_stop_options_and_inputs) {
     }
 }
 
-TEST_F(flow_target, command_file_words) {
+TEST_F(FlowTarget, command_file_words) {
     dstring* cmdfile = dstring_new("cc12.cmd");
     dstring* option = nullptr;
     dstring* argument = nullptr;
@@ -216,7 +216,7 @@ TEST_F(flow_target, command_file_words) {
     }
 }
 
-TEST_F(flow_target, filter_keeps_the_target_f_options) {
+TEST_F(FlowTarget, filter_keeps_the_target_f_options) {
     struct {
         const char* element;
         int expected;

@@ -15,7 +15,7 @@
 
 namespace {
 
-class ti_header : public engine_in_scratch_dir {
+class TiHeader : public EngineInScratchDir {
    protected:
     static void write(const char* name, const char* text) {
         std::FILE* stream = std::fopen(name, "w");
@@ -28,7 +28,7 @@ class ti_header : public engine_in_scratch_dir {
     }
 };
 
-TEST_F(ti_header, header_goes_in_front_and_a_taken_copy_name_is_left_alone) {
+TEST_F(TiHeader, header_goes_in_front_and_a_taken_copy_name_is_left_alone) {
     write("a.ti", "front end\nifn:x.ii\n");
     // Someone has put a file where the header copy would go.
     write("planted.ti", "planted\n");

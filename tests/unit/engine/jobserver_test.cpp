@@ -25,7 +25,7 @@ struct parse_case {
     const char* name;
 };
 
-TEST(jobserver_parse, reads_every_form_make_writes) {
+TEST(JobserverParse, reads_every_form_make_writes) {
     const parse_case cases[] = {
         // make 4.3 and the descriptor pair
         {" -j16 --jobserver-auth=3,4", true, PLAT_JOBSERVER_PIPE, 3, 4, ""},
@@ -70,7 +70,7 @@ TEST(jobserver_parse, reads_every_form_make_writes) {
     EXPECT_FALSE(jobserver_parse(nullptr, &auth));
 }
 
-class jobserver_tokens : public testing::Test {
+class JobserverTokens : public testing::Test {
    protected:
     void TearDown() override {
         jobserver_disconnect();
@@ -78,7 +78,7 @@ class jobserver_tokens : public testing::Test {
     }
 };
 
-TEST_F(jobserver_tokens, without_a_jobserver_every_tool_is_admitted) {
+TEST_F(JobserverTokens, without_a_jobserver_every_tool_is_admitted) {
     plat_unsetenv("MAKEFLAGS");
     jobserver_connect();
     for (int tool = 0; tool < 40; ++tool) EXPECT_EQ(jobserver_acquire(1), 1);
@@ -116,7 +116,7 @@ struct make_pipe {
 };
 
 // make -j3: two free tokens besides the slot velk itself runs in.
-TEST_F(jobserver_tokens, takes_tokens_up_to_makes_limit_and_gives_each_back) {
+TEST_F(JobserverTokens, takes_tokens_up_to_makes_limit_and_gives_each_back) {
     make_pipe make;
     ASSERT_EQ(write(make.fds[1], "xy", 2), 2);
     plat_setenv("MAKEFLAGS", make.makeflags().c_str());
@@ -143,7 +143,7 @@ TEST_F(jobserver_tokens, takes_tokens_up_to_makes_limit_and_gives_each_back) {
     EXPECT_EQ(make.drain(), "");
 }
 
-TEST_F(jobserver_tokens, a_jobserver_that_fails_is_left) {
+TEST_F(JobserverTokens, a_jobserver_that_fails_is_left) {
     make_pipe make;
     ASSERT_EQ(write(make.fds[1], "z", 1), 1);
     plat_setenv("MAKEFLAGS", make.makeflags().c_str());

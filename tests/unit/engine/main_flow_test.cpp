@@ -17,7 +17,7 @@
 
 namespace {
 
-class flow_arguments : public flow_engine {
+class FlowArguments : public FlowEngine {
 protected:
     std::vector<std::string> drain() {
         std::vector<std::string> seen;
@@ -30,7 +30,7 @@ protected:
 
 using words = std::vector<std::string>;
 
-TEST_F(flow_arguments, velkopt_words_come_first_split_at_any_blank) {
+TEST_F(FlowArguments, velkopt_words_come_first_split_at_any_blank) {
     struct {
         const char* velkopt;  // null: unset
         words command_line;
@@ -58,16 +58,16 @@ TEST_F(flow_arguments, velkopt_words_come_first_split_at_any_blank) {
 }
 
 // A scratch directory with files the clean-up is to delete.
-class flow_cleanup : public flow_engine {
+class FlowCleanup : public FlowEngine {
 protected:
     void SetUp() override {
-        flow_engine::SetUp();
+        FlowEngine::SetUp();
         scratch = test_scratch_dir();
     }
 
     void TearDown() override {
         EXPECT_EQ(remove_tree(scratch.c_str()), 0);
-        flow_engine::TearDown();
+        FlowEngine::TearDown();
     }
 
     std::string file(const char* name) {
@@ -82,7 +82,7 @@ protected:
     std::string scratch;
 };
 
-TEST_F(flow_cleanup, exit_removes_registered_running_and_chain_files_once) {
+TEST_F(FlowCleanup, exit_removes_registered_running_and_chain_files_once) {
     std::string registered = file("linked.out");
     std::string cmdfile = file("cc.cmd");
     std::string chain_file = file("a.src");
@@ -106,7 +106,7 @@ TEST_F(flow_cleanup, exit_removes_registered_running_and_chain_files_once) {
     EXPECT_TRUE(exists(kept));
 }
 
-TEST_F(flow_cleanup, a_second_cleanup_does_nothing) {
+TEST_F(FlowCleanup, a_second_cleanup_does_nothing) {
     std::string again = scratch + "/again.tmp";
     captured_run run = run_captured([&] {
         dstring* name = dstring_new(again.c_str());
@@ -123,7 +123,7 @@ TEST_F(flow_cleanup, a_second_cleanup_does_nothing) {
     EXPECT_TRUE(exists(again));
 }
 
-TEST_F(flow_cleanup, dry_run_deletes_nothing_but_the_instantiation_directory_goes) {
+TEST_F(FlowCleanup, dry_run_deletes_nothing_but_the_instantiation_directory_goes) {
     std::string registered = file("linked.out");
     std::string inst_dir = scratch + "/Template.dir";
     ASSERT_EQ(test_dir(inst_dir), 0);
@@ -142,7 +142,7 @@ TEST_F(flow_cleanup, dry_run_deletes_nothing_but_the_instantiation_directory_goe
     EXPECT_FALSE(exists(inst_dir));
 }
 
-TEST(flow_exit, cleanup_before_any_list_was_made_is_harmless) {
+TEST(FlowExit, cleanup_before_any_list_was_made_is_harmless) {
     captured_run run = run_captured([] {
         engine_reset();
         engine_exit(2);
@@ -151,7 +151,7 @@ TEST(flow_exit, cleanup_before_any_list_was_made_is_harmless) {
     EXPECT_EQ(run.err, "");
 }
 
-TEST_F(flow_cleanup, an_interrupt_is_acted_on_at_the_next_safe_point) {
+TEST_F(FlowCleanup, an_interrupt_is_acted_on_at_the_next_safe_point) {
     SKIP_ON_WINDOWS("the interrupt reaches a Windows program as a console event, "
                     "which raise does not send");
     std::string registered = file("linked.out");
@@ -187,13 +187,13 @@ captured_run run_main(std::vector<std::string> arguments, void (*adjust)()) {
     });
 }
 
-TEST(flow_main, a_missing_library_hook_is_fatal_before_the_start_up) {
+TEST(FlowMain, a_missing_library_hook_is_fatal_before_the_start_up) {
     captured_run run = run_main({"velk", "-V"}, [] { set_cc_lib_name_func(nullptr); });
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "velk: F 003: callback function not initialized: cc_lib_name_func\n");
 }
 
-TEST(flow_main, a_missing_program_name_hook_is_fatal_after_the_arguments) {
+TEST(FlowMain, a_missing_program_name_hook_is_fatal_after_the_arguments) {
     captured_run run = run_main({"velk", "a.c"}, [] { set_cc_progname_func(nullptr); });
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "velk: F 003: callback function not initialized: cc_progname_func\n");
@@ -204,13 +204,13 @@ TEST(flow_main, a_missing_program_name_hook_is_fatal_after_the_arguments) {
     EXPECT_EQ(run.err, "velk: E 016: unhandled input file: a.zz\n");
 }
 
-TEST(flow_main, no_locator_extension_is_fatal) {
+TEST(FlowMain, no_locator_extension_is_fatal) {
     captured_run run = run_main({"velk", "a.c"}, [] { eng.ext_lc_out = nullptr; });
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "velk: F 004: unknown absolute type: target needs to set ext_lc_out\n");
 }
 
-TEST(flow_main, version_request_ends_with_status_0_before_classification) {
+TEST(FlowMain, version_request_ends_with_status_0_before_classification) {
     // The initialisation hook shows that COPYRIGHT is in place by then.
     captured_run run = run_main({"velk", "-V", "a.zz"}, [] {
         set_cc_init_func([] { std::printf("COPYRIGHT=%s\n", std::getenv("COPYRIGHT")); });

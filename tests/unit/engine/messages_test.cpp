@@ -20,7 +20,7 @@ struct message_case {
     const char* line;
 };
 
-TEST(messages, line_format_and_status_by_class) {
+TEST(Messages, line_format_and_status_by_class) {
     const message_case cases[] = {
         {"fatal with a slot name", [] { msg_fatal(MSG_CALLBACK_MISSING, "cc_progname_func"); }, 2,
          "velk: F 003: callback function not initialized: cc_progname_func\n"},
@@ -51,7 +51,7 @@ TEST(messages, line_format_and_status_by_class) {
     }
 }
 
-TEST(messages, an_overlong_line_is_cut_to_the_buffer) {
+TEST(Messages, an_overlong_line_is_cut_to_the_buffer) {
     static const std::string long_name(10000, 'n');
     captured_run run = run_captured([] { msg_error(MSG_UNHANDLED_INPUT, long_name.c_str()); });
     EXPECT_EQ(run.status, 1);
@@ -62,7 +62,7 @@ TEST(messages, an_overlong_line_is_cut_to_the_buffer) {
     EXPECT_EQ(run.err.back(), '\n');
 }
 
-TEST(messages, a_line_that_just_fits_is_not_cut) {
+TEST(Messages, a_line_that_just_fits_is_not_cut) {
     // 1022 characters of header and text, then the newline.
     const std::string header = "velk: W 016: unhandled input file: ";
     static std::string name;
@@ -87,7 +87,7 @@ std::string fill_absolute(const char* line, const char* name) {
     return result;
 }
 
-TEST(report_argfile_error, reports_each_kind_with_its_display_name) {
+TEST(ReportArgfileError, reports_each_kind_with_its_display_name) {
     const argfile_case cases[] = {
         {ARGFILE_ERR_OPEN, "none.cmd", "velk: E 008: cannot open file for reading: none.cmd\n"},
         {ARGFILE_ERR_OPEN, nullptr, "velk: E 008: cannot open file for reading: <unknown>\n"},
@@ -107,7 +107,7 @@ TEST(report_argfile_error, reports_each_kind_with_its_display_name) {
     }
 }
 
-TEST(report_argfile_error, an_argument_too_long_is_left_to_the_reader) {
+TEST(ReportArgfileError, an_argument_too_long_is_left_to_the_reader) {
     for (int kind : {static_cast<int>(ARGFILE_ERR_TOO_LONG), 0, 99}) {
         captured_run run = run_captured([&] { report_argfile_error(kind, "a.cmd"); });
         EXPECT_EQ(run.status, CAPTURE_RETURNED) << kind;
@@ -115,7 +115,7 @@ TEST(report_argfile_error, an_argument_too_long_is_left_to_the_reader) {
     }
 }
 
-TEST(engine_file_error, maps_text_file_failures_to_messages) {
+TEST(EngineFileError, maps_text_file_failures_to_messages) {
     struct {
         int error;
         const char* name;
@@ -132,7 +132,7 @@ TEST(engine_file_error, maps_text_file_failures_to_messages) {
     }
 }
 
-TEST(engine_out_of_memory, is_fatal_whatever_the_code) {
+TEST(EngineOutOfMemory, is_fatal_whatever_the_code) {
     for (int code : {1, 2, 5}) {
         captured_run run = run_captured([&] { engine_out_of_memory(code); });
         EXPECT_EQ(run.status, 2);

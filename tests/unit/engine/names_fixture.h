@@ -13,10 +13,10 @@
 #include "platform/platform.h"
 #include "support/path.h"
 
-class engine_in_scratch_dir : public flow_engine {
+class EngineInScratchDir : public FlowEngine {
    protected:
     void SetUp() override {
-        flow_engine::SetUp();
+        FlowEngine::SetUp();
         plat_unsetenv("VELKBIN");
         scratch = test_scratch_dir();
         ASSERT_EQ(plat_current_dir(previous, sizeof previous), 0);
@@ -26,7 +26,7 @@ class engine_in_scratch_dir : public flow_engine {
         EXPECT_EQ(plat_change_dir(previous), 0);
         remove_tree(scratch.c_str());
         plat_unsetenv("TMPDIR");
-        flow_engine::TearDown();
+        FlowEngine::TearDown();
     }
 
     std::string scratch;

@@ -38,7 +38,7 @@ struct derive_case {
     const char* expected;
 };
 
-TEST(derive_name, replaces_the_extension_from_the_last_dot) {
+TEST(DeriveName, replaces_the_extension_from_the_last_dot) {
     const derive_case cases[] = {
         {"sub\\dir\\a.b.cpp", ".ic", 1, "a.b.ic"},
         {"sub/dir/a.b.cpp", ".ic", 1, "a.b.ic"},
@@ -57,14 +57,14 @@ TEST(derive_name, replaces_the_extension_from_the_last_dot) {
     }
 }
 
-TEST(join_dir, puts_one_separator_between) {
+TEST(JoinDir, puts_one_separator_between) {
     EXPECT_EQ(take(join_dir("Template.dir", "a.obj")), "Template.dir" + formed_name("/a.obj"));
     EXPECT_EQ(take(join_dir("", "a.obj")), formed_name("/a.obj"));
     // The directory is taken as it is given.
     EXPECT_EQ(take(join_dir("C:\\t/", "a.obj")), "C:\\t/" + formed_name("/a.obj"));
 }
 
-TEST(env_value, trims_blanks_and_tabs_and_treats_empty_as_unset) {
+TEST(EnvValue, trims_blanks_and_tabs_and_treats_empty_as_unset) {
     plat_unsetenv("VELK_TEST_VALUE");
     EXPECT_EQ(env_value("VELK_TEST_VALUE"), nullptr);
     plat_setenv("VELK_TEST_VALUE", "");
@@ -100,9 +100,9 @@ void touch(const std::string& name) {
 bool exists(const std::string& name) { return plat_entry_status(name.c_str()) != PLAT_MISSING; }
 
 // Temporary names made while a scratch directory is the current one.
-class temp_names : public engine_in_scratch_dir {};
+class TempNames : public EngineInScratchDir {};
 
-TEST_F(temp_names, tmpdir_is_used_without_doubling_its_separator) {
+TEST_F(TempNames, tmpdir_is_used_without_doubling_its_separator) {
     plat_setenv("TMPDIR", "  /nonexistent/velk/  ");
     // A directory that is missing takes no file; the name is still made.
     expect_temp_name(take(temp_file(".cmd")), "/nonexistent/velk/", ".cmd");
@@ -120,7 +120,7 @@ TEST_F(temp_names, tmpdir_is_used_without_doubling_its_separator) {
     EXPECT_TRUE(exists(in_tmpdir));
 }
 
-TEST_F(temp_names, blank_or_unset_tmpdir_means_the_current_directory) {
+TEST_F(TempNames, blank_or_unset_tmpdir_means_the_current_directory) {
     plat_setenv("TMPDIR", " \t ");
     expect_temp_name(take(temp_file(nullptr)), "", ".tmp");
     plat_unsetenv("TMPDIR");
@@ -130,7 +130,7 @@ TEST_F(temp_names, blank_or_unset_tmpdir_means_the_current_directory) {
     EXPECT_NE(first, second);
 }
 
-TEST_F(temp_names, a_name_is_taken_by_creating_its_file_except_in_a_dry_run) {
+TEST_F(TempNames, a_name_is_taken_by_creating_its_file_except_in_a_dry_run) {
     std::string reserved = take(temp_file(".src"));
     ASSERT_EQ(plat_entry_status(reserved.c_str()), PLAT_REGULAR) << reserved;
     std::FILE* file = plat_open_stream(reserved.c_str(), "rb");
@@ -143,7 +143,7 @@ TEST_F(temp_names, a_name_is_taken_by_creating_its_file_except_in_a_dry_run) {
     EXPECT_FALSE(exists(named));
 }
 
-TEST_F(temp_names, a_stream_comes_with_a_file_created_for_it) {
+TEST_F(TempNames, a_stream_comes_with_a_file_created_for_it) {
     FILE* stream = nullptr;
     std::string name = take(temp_stream(".cmd", &stream));
     ASSERT_NE(stream, nullptr);
@@ -155,7 +155,7 @@ TEST_F(temp_names, a_stream_comes_with_a_file_created_for_it) {
     EXPECT_EQ(capture_read_all(written), "-e\n");
 }
 
-TEST_F(temp_names, work_file_derives_under_keep_temps_else_makes_a_temporary_name) {
+TEST_F(TempNames, work_file_derives_under_keep_temps_else_makes_a_temporary_name) {
     dstring* source = dstring_new("sub\\x.c");
     std::string temporary = take(work_file(source, ".src"));
     EXPECT_EQ(temporary.substr(0, 2), "cc");
@@ -166,7 +166,7 @@ TEST_F(temp_names, work_file_derives_under_keep_temps_else_makes_a_temporary_nam
     dstring_free(source);
 }
 
-TEST_F(temp_names, registered_names_are_absolute_and_a_release_forgets_them) {
+TEST_F(TempNames, registered_names_are_absolute_and_a_release_forgets_them) {
     std::string a = scratch + "/a.tmp";
     std::string b = scratch + "/b.tmp";
     touch(a);
@@ -188,9 +188,9 @@ TEST_F(temp_names, registered_names_are_absolute_and_a_release_forgets_them) {
     dstring_free(b_name);
 }
 
-class names_engine : public flow_engine {};
+class NamesEngine : public FlowEngine {};
 
-TEST_F(names_engine, has_ti_file_looks_for_a_regular_file_in_the_current_directory) {
+TEST_F(NamesEngine, has_ti_file_looks_for_a_regular_file_in_the_current_directory) {
     std::string scratch = test_scratch_dir();
     captured_run run = run_captured([&] {
         if (plat_change_dir(scratch.c_str()) != 0) std::_Exit(90);
@@ -206,7 +206,7 @@ TEST_F(names_engine, has_ti_file_looks_for_a_regular_file_in_the_current_directo
     EXPECT_EQ(remove_tree(scratch.c_str()), 0);
 }
 
-TEST(file_queries, tell_files_from_directories) {
+TEST(FileQueries, tell_files_from_directories) {
     std::string scratch = test_scratch_dir();
     std::string file = scratch + "/f.txt";
     touch(file);
@@ -225,7 +225,7 @@ TEST(file_queries, tell_files_from_directories) {
     EXPECT_EQ(plat_remove_dir(scratch.c_str()), 0);
 }
 
-TEST(file_queries, current_dir_is_full_path_of_nothing_without_its_separator) {
+TEST(FileQueries, current_dir_is_full_path_of_nothing_without_its_separator) {
     char* directory = current_dir();
     char* with_separator = full_path("");
     ASSERT_NE(directory, nullptr);
@@ -240,7 +240,7 @@ TEST(file_queries, current_dir_is_full_path_of_nothing_without_its_separator) {
 #ifndef _WIN32
 // The root directory is the one directory whose name ends in its separator.
 // A process of its own, so that the current directory is taken there first.
-TEST(file_queries, current_dir_of_the_root_is_the_slash) {
+TEST(FileQueries, current_dir_of_the_root_is_the_slash) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -252,7 +252,7 @@ TEST(file_queries, current_dir_of_the_root_is_the_slash) {
 }
 #endif
 
-TEST(delete_files, deletes_every_listed_file_and_passes_over_missing_ones) {
+TEST(DeleteFiles, deletes_every_listed_file_and_passes_over_missing_ones) {
     std::string scratch = test_scratch_dir();
     std::string b = scratch + "/b.tmp";
     touch(b);
@@ -267,15 +267,15 @@ TEST(delete_files, deletes_every_listed_file_and_passes_over_missing_ones) {
 
 // The engine's temporary files are created afresh: a name someone else has
 // taken by then, a link included, is refused without being followed.
-class new_file : public flow_engine {
+class NewFile : public FlowEngine {
    protected:
     void SetUp() override {
-        flow_engine::SetUp();
+        FlowEngine::SetUp();
         dir = test_scratch_dir();
     }
     void TearDown() override {
         remove_tree(dir.c_str());
-        flow_engine::TearDown();
+        FlowEngine::TearDown();
     }
 
     // open_new_file of a name in the test directory; the stream is closed.
@@ -297,14 +297,14 @@ class new_file : public flow_engine {
     std::string dir;
 };
 
-TEST_F(new_file, takes_a_free_name_and_refuses_a_taken_one) {
+TEST_F(NewFile, takes_a_free_name_and_refuses_a_taken_one) {
     EXPECT_TRUE(opens("a.cmd"));
     EXPECT_EQ(read("a.cmd"), "engine\n");
     EXPECT_FALSE(opens("a.cmd"));
     EXPECT_EQ(read("a.cmd"), "engine\n");
 }
 
-TEST_F(new_file, never_follows_a_planted_link) {
+TEST_F(NewFile, never_follows_a_planted_link) {
     SKIP_ON_WINDOWS("Wine reports a symbolic link made and makes none");
     std::error_code made;
     std::filesystem::create_symlink(dir + "/target", dir + "/dangling.cmd", made);
@@ -321,7 +321,7 @@ TEST_F(new_file, never_follows_a_planted_link) {
     EXPECT_EQ(read("victim"), "victim\n");
 }
 
-TEST_F(new_file, any_other_failure_is_an_error) {
+TEST_F(NewFile, any_other_failure_is_an_error) {
     captured_run run = run_captured([&] { opens("no-such-dir/a.cmd"); });
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,

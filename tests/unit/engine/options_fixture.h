@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "target/m16c.h"
 
-class options_engine : public ::testing::Test {
+class OptionsEngine : public ::testing::Test {
    protected:
     void SetUp() override {
         plat_setenv("VELKOPT", "");  // an empty value counts as none

@@ -26,7 +26,7 @@ std::vector<const option_entry*> listed_rows() {
     return rows;
 }
 
-TEST_F(options_engine, search_order) {
+TEST_F(OptionsEngine, search_order) {
     std::vector<const option_entry*> expected;
     std::vector<const option_entry*> w_rows = rows_of(engine_w_options);
     std::sort(w_rows.begin(), w_rows.end(), [](const option_entry* a, const option_entry* b) {
@@ -49,7 +49,7 @@ TEST_F(options_engine, search_order) {
 
 // Rows of a second target table come last: after the main table's rows of
 // the same name, and sharing the value the option already fetched.
-TEST_F(options_engine, second_target_table_searched_last) {
+TEST_F(OptionsEngine, second_target_table_searched_last) {
     static const option_entry second[] = {
         {"-w", "-wlast", OPT_LINK},
         {"-p", nullptr, OPT_GLUE | OPT_ARG_EITHER | OPT_LINK},
@@ -66,7 +66,7 @@ TEST_F(options_engine, second_target_table_searched_last) {
 }
 
 // Without target tables the engine's own rows stand alone.
-TEST_F(options_engine, no_target_table) {
+TEST_F(OptionsEngine, no_target_table) {
     set_cc_option_tables(nullptr, nullptr);
     restart_engine();
     EXPECT_EQ(listed_rows().size(), 6u + 8u + 208u + rows_of(engine_added_options).size());
@@ -93,7 +93,7 @@ bool row_takes(const option_entry* row, const std::string& argument) {
 // The options this program adds leave every other option as it was: no row
 // of the shared tables takes an added option in any of its forms, and no
 // added row takes an option of theirs.
-TEST_F(options_engine, added_options_collide_with_no_row) {
+TEST_F(OptionsEngine, added_options_collide_with_no_row) {
     std::vector<const option_entry*> added = rows_of(engine_added_options);
     ASSERT_FALSE(added.empty());
     for (const option_entry* row : listed_rows()) {
@@ -117,7 +117,7 @@ TEST_F(options_engine, added_options_collide_with_no_row) {
 // lost its reaction, or a reaction no row reaches any more, fails here. The
 // rows the engine only accepts are exactly the target's and the two accepted
 // for compatibility.
-TEST_F(options_engine, every_engine_row_has_its_reaction_and_every_reaction_its_row) {
+TEST_F(OptionsEngine, every_engine_row_has_its_reaction_and_every_reaction_its_row) {
     std::vector<int> rows_per_reaction(REACT_COUNT, 0);
     words accepted_only;
     for (const option_entry* row : listed_rows()) {
@@ -144,7 +144,7 @@ TEST_F(options_engine, every_engine_row_has_its_reaction_and_every_reaction_its_
 
 // A row reaches its reaction whatever it is called: a renamed row still
 // sets what its reaction sets.
-TEST_F(options_engine, reactions_follow_the_row_not_the_name) {
+TEST_F(OptionsEngine, reactions_follow_the_row_not_the_name) {
     static const option_entry renamed[] = {
         {"-keep-temporaries", nullptr, reacts(REACT_KEEP_TEMPS)},
         {"-show-only", nullptr, reacts(REACT_SHOW_ONLY)},
@@ -320,9 +320,9 @@ const routing_case kCases[] = {
     {.name = "output_values_consumed", .args = {"-o", "a.out", "--output", "b.out"}},
 };
 
-class option_routing : public options_engine, public ::testing::WithParamInterface<routing_case> {};
+class OptionRouting : public OptionsEngine, public ::testing::WithParamInterface<routing_case> {};
 
-TEST_P(option_routing, lists_hold_the_routed_elements) {
+TEST_P(OptionRouting, lists_hold_the_routed_elements) {
     const routing_case& c = GetParam();
     feed(c.args);
     words c_opts = c.cc;
@@ -339,13 +339,13 @@ TEST_P(option_routing, lists_hold_the_routed_elements) {
     EXPECT_EQ(texts(eng.recompile_opts), c.rec) << "recompile_opts";
 }
 
-INSTANTIATE_TEST_SUITE_P(options, option_routing, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(options, OptionRouting, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<routing_case>& info) {
                              return std::string(info.param.name);
                          });
 
 // No target option is written into the recompilation command.
-TEST_F(options_engine, target_options_are_never_recorded) {
+TEST_F(OptionsEngine, target_options_are_never_recorded) {
     for (const option_entry* row = m16c_option_table; row->name; ++row) {
         const bool needs_value = (row->flags & OPT_ARG_ATTACHED) != 0;  // attached or either
         feed({needs_value ? std::string(row->name) + "x" : std::string(row->name)});
@@ -356,7 +356,7 @@ TEST_F(options_engine, target_options_are_never_recorded) {
 
 // The duplicate check sees what other parts of the engine append to
 // recompile_opts, and starts afresh with a new list.
-TEST_F(options_engine, duplicate_check_follows_the_list) {
+TEST_F(OptionsEngine, duplicate_check_follows_the_list) {
     feed({"-DX"});
     strlist_add(eng.recompile_opts, dstring_new("-DY"));
     feed({"-DY", "-DZ", "-DX"});
@@ -371,7 +371,7 @@ TEST_F(options_engine, duplicate_check_follows_the_list) {
 // Thousands of options, each given twice, and a value option repeated: the
 // record keeps each once, in first-seen order, as its index grows many
 // times over.
-TEST_F(options_engine, duplicate_check_holds_for_thousands_of_options) {
+TEST_F(OptionsEngine, duplicate_check_holds_for_thousands_of_options) {
     words args, wanted;
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 3000; ++i) args.push_back("-DM" + std::to_string(i));
@@ -389,7 +389,7 @@ TEST_F(options_engine, duplicate_check_holds_for_thousands_of_options) {
 
 // ---- settings ---------------------------------------------------------------
 // The settings that the engine's own options leave behind.
-TEST_F(options_engine, output_name_forms) {
+TEST_F(OptionsEngine, output_name_forms) {
     struct output_case {
         words args;
         const char* output;
@@ -412,7 +412,7 @@ TEST_F(options_engine, output_name_forms) {
     }
 }
 
-TEST_F(options_engine, memory_model_and_map_file) {
+TEST_F(OptionsEngine, memory_model_and_map_file) {
     feed({"-M"});
     EXPECT_EQ(eng.make_map, 1);
     EXPECT_EQ(text(eng.memory_model), "(none)");
@@ -422,14 +422,14 @@ TEST_F(options_engine, memory_model_and_map_file) {
     EXPECT_EQ(texts(eng.recompile_opts), (words{"-Ml", "-Ms"}));
 }
 
-TEST_F(options_engine, library_variant_only_without_value) {
+TEST_F(OptionsEngine, library_variant_only_without_value) {
     feed({"-Fx"});
     EXPECT_EQ(eng.lib_variant_s, 0);
     feed({"-F"});
     EXPECT_EQ(eng.lib_variant_s, 1);
 }
 
-TEST_F(options_engine, preprocess_modes) {
+TEST_F(OptionsEngine, preprocess_modes) {
     struct mode_case {
         words args;
         int mode;
@@ -448,7 +448,7 @@ TEST_F(options_engine, preprocess_modes) {
     }
 }
 
-TEST_F(options_engine, last_format_wins) {
+TEST_F(OptionsEngine, last_format_wins) {
     feed({"-ihex", "-srec"});
     EXPECT_EQ(eng.lc_format, LC_SREC);
     const std::pair<const char*, int> formats[] = {
@@ -461,7 +461,7 @@ TEST_F(options_engine, last_format_wins) {
     }
 }
 
-TEST_F(options_engine, switches) {
+TEST_F(OptionsEngine, switches) {
     struct switch_case {
         const char* option;
         int engine_state::*setting;
@@ -495,7 +495,7 @@ TEST_F(options_engine, switches) {
     }
 }
 
-TEST_F(options_engine, switches_with_two_settings) {
+TEST_F(OptionsEngine, switches_with_two_settings) {
     feed({"-v0"});
     EXPECT_EQ(eng.verbose, 1);
     EXPECT_EQ(eng.dry_run, 1);
@@ -509,7 +509,7 @@ TEST_F(options_engine, switches_with_two_settings) {
     EXPECT_EQ(eng.make_map, 0);
 }
 
-TEST_F(options_engine, first_of_each_pair_counts) {
+TEST_F(OptionsEngine, first_of_each_pair_counts) {
     feed({"--exceptions", "--no_exceptions", "--no_auto_instantiation", "--auto_instantiation",
           "--no_one_instantiation_per_object", "--one_instantiation_per_object"});
     EXPECT_EQ(eng.cxx_exceptions, 1);
@@ -524,7 +524,7 @@ TEST_F(options_engine, first_of_each_pair_counts) {
     EXPECT_EQ(eng.one_inst_per_obj, 1);
 }
 
-TEST_F(options_engine, instantiation_settings_taken_once) {
+TEST_F(OptionsEngine, instantiation_settings_taken_once) {
     EXPECT_EQ(eng.instantiate_given, 0);
     feed({"--instantiation_dir", "d1", "--instantiation_dir=d2", "--instantiation_file=f1",
           "--instantiation_file", "f2", "--instantiate", "used"});
@@ -545,7 +545,7 @@ int recording_hook(const option_entry* row, const char* value) {
     return ++g_hook_calls == g_hook_stop_after;
 }
 
-TEST_F(options_engine, option_hook_sees_rows_and_can_end_search) {
+TEST_F(OptionsEngine, option_hook_sees_rows_and_can_end_search) {
     g_hook_calls = 0;
     g_hook_seen.clear();
     g_hook_stop_after = 2;
@@ -563,14 +563,14 @@ TEST_F(options_engine, option_hook_sees_rows_and_can_end_search) {
 // ---- options that end the run -----------------------------------------------
 // Options that end the run: a value missing at the end of the arguments,
 // and options that match no row.
-using options_exit = options_engine;
+using OptionsExitDeathTest = OptionsEngine;
 
 struct error_case {
     std::vector<std::string> args;
     const char* line;  // the whole error stream
 };
 
-TEST_F(options_exit, reports_and_exits_with_status_1) {
+TEST_F(OptionsExitDeathTest, reports_and_exits_with_status_1) {
     const error_case cases[] = {
         {{"-o"}, "velk: E 021: missing argument for option: -o\n"},
         {{"-Wa"}, "velk: E 021: missing argument for option: -Wa\n"},

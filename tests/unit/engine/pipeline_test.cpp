@@ -101,15 +101,15 @@ void record_release(plat_child* child) {
 
 // A build of the files in a scratch directory, which is the current
 // directory while the pipeline runs, with the tools recorded.
-class pipeline_run : public engine_in_scratch_dir {
+class PipelineRun : public EngineInScratchDir {
    protected:
     void SetUp() override {
-        engine_in_scratch_dir::SetUp();
+        EngineInScratchDir::SetUp();
         recording = &tools;
     }
     void TearDown() override {
         recording = nullptr;
-        engine_in_scratch_dir::TearDown();
+        EngineInScratchDir::TearDown();
     }
 
     // Runs the phases for the arguments as engine_main would after its
@@ -194,7 +194,7 @@ class pipeline_run : public engine_in_scratch_dir {
     recorder tools;
 };
 
-TEST_F(pipeline_run, a_c_build_compiles_assembles_links_and_locates) {
+TEST_F(PipelineRun, a_c_build_compiles_assembles_links_and_locates) {
     EXPECT_EQ(build({"a.c"}), 0);
     // Each tool reads its words from a command file of its own, the C
     // compiler one a line. The assembly goes to a temporary name that the
@@ -211,7 +211,7 @@ TEST_F(pipeline_run, a_c_build_compiles_assembles_links_and_locates) {
     EXPECT_EQ(files_left(), (std::vector<std::string>{"a.c"}));
 }
 
-TEST_F(pipeline_run, a_cxx_build_links_twice_around_the_muncher) {
+TEST_F(PipelineRun, a_cxx_build_links_twice_around_the_muncher) {
     EXPECT_EQ(build({"a.cpp"}), 0);
     // The source through the front end (into the instantiation directory),
     // the C compiler and the assembler; the incremental link; the dump of
@@ -237,7 +237,7 @@ TEST_F(pipeline_run, a_cxx_build_links_twice_around_the_muncher) {
     EXPECT_EQ(files_left(), (std::vector<std::string>{"a.cpp"}));
 }
 
-TEST_F(pipeline_run, a_failing_tool_fails_its_source_and_the_build_before_the_link) {
+TEST_F(PipelineRun, a_failing_tool_fails_its_source_and_the_build_before_the_link) {
     tools.exit_codes["tursk"] = 1;
     // The sum of the failed tools' statuses.
     EXPECT_EQ(build({"a.c", "b.c"}), 2);
@@ -246,7 +246,7 @@ TEST_F(pipeline_run, a_failing_tool_fails_its_source_and_the_build_before_the_li
     EXPECT_EQ(files_left(), (std::vector<std::string>{"a.c", "b.c"}));
 }
 
-TEST_F(pipeline_run, with_two_slots_two_tools_run_at_once_in_the_sequential_order) {
+TEST_F(PipelineRun, with_two_slots_two_tools_run_at_once_in_the_sequential_order) {
     EXPECT_EQ(build({"-j2", "a.c", "b.c", "c.asm"}), 0);
     // Both C compilers start before either ends; as each tool ends the
     // earliest chain that is ready takes the free slot, so the assembly

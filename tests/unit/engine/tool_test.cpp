@@ -20,10 +20,10 @@
 
 namespace {
 
-class tool_defaults : public flow_engine {
+class ToolDefaults : public FlowEngine {
    protected:
     void SetUp() override {
-        flow_engine::SetUp();
+        FlowEngine::SetUp();
         plat_unsetenv("VELKBIN");
         // The engine's own builder, command-file option and writer.
         hooks.cc_cmdline_func = nullptr;
@@ -62,7 +62,7 @@ struct builder_case {
     const char* echo;
 };
 
-TEST_F(tool_defaults, builtin_builder_words_by_tool_type) {
+TEST_F(ToolDefaults, builtin_builder_words_by_tool_type) {
     const builder_case cases[] = {
         {TOOL_ASM, 0, 0, "a.src", "a.obj", nullptr, "+ t -o a.obj -x a.src\n"},
         {TOOL_CC, 0, 1, "a.c", "a.src", nullptr, "+ t -o a.src -err -x a.c\n"},
@@ -92,7 +92,7 @@ TEST_F(tool_defaults, builtin_builder_words_by_tool_type) {
     }
 }
 
-TEST_F(tool_defaults, target_places_the_auxiliary_file) {
+TEST_F(ToolDefaults, target_places_the_auxiliary_file) {
     hooks.cc_input_args_func = [](strlist* command, dstring* input, dstring* aux) {
         dstring* word = dstring_new("aux=");
         dstring_add_ds(word, aux);
@@ -110,10 +110,10 @@ TEST_F(tool_defaults, target_places_the_auxiliary_file) {
 // A tool directory with one program, "t" (tests/unit/engine/tool), that
 // copies what it received into files beside itself and exits with the
 // status in T_STATUS.
-class tool_runs : public tool_defaults {
+class ToolRuns : public ToolDefaults {
    protected:
     void SetUp() override {
-        tool_defaults::SetUp();
+        ToolDefaults::SetUp();
         dir = test_scratch_dir();
         ASSERT_EQ(plat_copy_file(VELK_RECORDING_TOOL, (dir + "/" + program).c_str()), 0);
         plat_setenv("VELKBIN", dir.c_str());
@@ -124,7 +124,7 @@ class tool_runs : public tool_defaults {
         plat_unsetenv("VELKBIN");
         plat_unsetenv("T_STATUS");
         if (!dir.empty()) remove_tree(dir.c_str());
-        tool_defaults::TearDown();
+        ToolDefaults::TearDown();
     }
 
     std::string read(const std::string& file) {
@@ -155,7 +155,7 @@ class tool_runs : public tool_defaults {
     std::string dir;
 };
 
-TEST_F(tool_runs, default_command_file_holds_one_word_a_line) {
+TEST_F(ToolRuns, default_command_file_holds_one_word_a_line) {
     plat_setenv("T_STATUS", "7");
     int status = run_request(TOOL_ASM, words, "in.src", "out.obj", nullptr);
     EXPECT_EQ(status, 7);
@@ -168,7 +168,7 @@ TEST_F(tool_runs, default_command_file_holds_one_word_a_line) {
     EXPECT_EQ(strlist_count(eng.running_cmdfiles), 0u);
 }
 
-TEST_F(tool_runs, a_tool_without_command_file_gets_its_words_directly) {
+TEST_F(ToolRuns, a_tool_without_command_file_gets_its_words_directly) {
     hooks.cc_cmdfile_opt_func = [](int, dstring*, dstring**, dstring**) { return 0; };
     int status = run_request(TOOL_ASM, words, "in.src", "out.obj", nullptr);
     EXPECT_EQ(status, 0);
@@ -183,17 +183,17 @@ TEST_F(tool_runs, a_tool_without_command_file_gets_its_words_directly) {
 // characters, tabs, blanks and backslashes they hold, with the target's
 // writer (one word a line for the C compiler, blank-separated for the
 // others) and with the engine's own.
-class cmdfile_word : public flow_engine {
+class CmdfileWord : public FlowEngine {
    protected:
     void SetUp() override {
-        flow_engine::SetUp();
+        FlowEngine::SetUp();
         file = test_scratch_dir() + "/words.cmd";
         // The tools' reader has no filter of the control program's.
         argfile_set_filter(nullptr);
     }
     void TearDown() override {
         std::remove(file.c_str());
-        flow_engine::TearDown();
+        FlowEngine::TearDown();
     }
 
     // The words written for the tool type, then read back as a tool does.
@@ -251,7 +251,7 @@ const std::vector<std::string> nasty_words = {
     "\"",
 };
 
-TEST_F(cmdfile_word, every_word_reads_back_with_every_writer) {
+TEST_F(CmdfileWord, every_word_reads_back_with_every_writer) {
     for (int tool_type : {TOOL_CC, TOOL_ASM}) {
         SCOPED_TRACE(tool_type);
         // One word at a time, followed by a plain word that a mishandled
@@ -266,7 +266,7 @@ TEST_F(cmdfile_word, every_word_reads_back_with_every_writer) {
     EXPECT_EQ(round_trip(TOOL_CC, nasty_words), nasty_words);
 }
 
-TEST_F(cmdfile_word, ordinary_words_are_written_as_the_writer_writes_them) {
+TEST_F(CmdfileWord, ordinary_words_are_written_as_the_writer_writes_them) {
     FILE* stream = std::fopen(file.c_str(), "w");
     for (const char* word : {"-e", "a b.c", "C:\\dir\\x.c", "it's"}) {
         tool_write_word(TOOL_CC, stream, word);
@@ -275,7 +275,7 @@ TEST_F(cmdfile_word, ordinary_words_are_written_as_the_writer_writes_them) {
     EXPECT_EQ(read(), "-e\n\"a b.c\"\nC:\\dir\\x.c\n\"it's\"\n");
 }
 
-TEST_F(cmdfile_word, a_word_with_a_line_end_is_found_after_the_program_path) {
+TEST_F(CmdfileWord, a_word_with_a_line_end_is_found_after_the_program_path) {
     strlist* command = strlist_new(4);
     for (const char* word : {"prog\nram", "-e", "a b"}) strlist_add(command, dstring_new(word));
     EXPECT_EQ(tool_unwritable_word(command), nullptr);

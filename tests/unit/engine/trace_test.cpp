@@ -18,17 +18,17 @@
 
 namespace {
 
-class trace_file : public flow_engine {
+class TraceFile : public FlowEngine {
    protected:
     void SetUp() override {
-        flow_engine::SetUp();
+        FlowEngine::SetUp();
         dir = test_scratch_dir();
         name = dir + "/build.json";
     }
     void TearDown() override {
         trace_close();
         remove_tree(dir.c_str());
-        flow_engine::TearDown();
+        FlowEngine::TearDown();
     }
 
     // The file as a program reading it as text sees it.
@@ -47,7 +47,7 @@ class trace_file : public flow_engine {
     std::string name;
 };
 
-TEST_F(trace_file, every_run_is_a_complete_event_of_its_lane) {
+TEST_F(TraceFile, every_run_is_a_complete_event_of_its_lane) {
     trace_set_file(name.c_str());
     trace_set_file((dir + "/second.json").c_str());  // the first one counts
     trace_open();
@@ -89,7 +89,7 @@ TEST_F(trace_file, every_run_is_a_complete_event_of_its_lane) {
     EXPECT_GE(std::stoll(first[1]), 10);
 }
 
-TEST_F(trace_file, names_are_json_strings_whatever_they_hold) {
+TEST_F(TraceFile, names_are_json_strings_whatever_they_hold) {
     trace_set_file(name.c_str());
     trace_open();
     struct name_case {
@@ -117,7 +117,7 @@ TEST_F(trace_file, names_are_json_strings_whatever_they_hold) {
     }
 }
 
-TEST_F(trace_file, is_made_afresh_and_never_through_a_link) {
+TEST_F(TraceFile, is_made_afresh_and_never_through_a_link) {
     std::string planted_target = dir + "/elsewhere";
     {
         std::ofstream old(name);
@@ -142,7 +142,7 @@ TEST_F(trace_file, is_made_afresh_and_never_through_a_link) {
 #endif
 }
 
-TEST_F(trace_file, a_name_that_cannot_be_created_ends_the_run_before_any_tool) {
+TEST_F(TraceFile, a_name_that_cannot_be_created_ends_the_run_before_any_tool) {
     std::string taken = dir + "/taken";
     ASSERT_EQ(test_dir(taken), 0);
     captured_run run = run_captured([&] {
@@ -154,7 +154,7 @@ TEST_F(trace_file, a_name_that_cannot_be_created_ends_the_run_before_any_tool) {
     EXPECT_EQ(plat_file_status(taken.c_str()), PLAT_DIRECTORY);
 }
 
-TEST_F(trace_file, without_trace_nothing_is_written) {
+TEST_F(TraceFile, without_trace_nothing_is_written) {
     trace_open();
     trace_run run = {"balk", "a.c", "a.c", 0, 1, 0, 1};
     trace_tool_run(&run);

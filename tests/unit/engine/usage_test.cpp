@@ -22,13 +22,13 @@ std::string printed_usage() {
     return text;
 }
 
-class usage_text : public ::testing::Test {
+class UsageText : public ::testing::Test {
    protected:
     void SetUp() override { hooks = engine_hooks{}; }
     void TearDown() override { hooks = engine_hooks{}; }
 };
 
-TEST_F(usage_text, target_text) {
+TEST_F(UsageText, target_text) {
     set_cc_usage_func(m16c_usage);
     EXPECT_EQ(printed_usage(),
               "\n"
@@ -74,7 +74,7 @@ TEST_F(usage_text, target_text) {
               "if no conflict between options exist.\n");
 }
 
-TEST_F(usage_text, default_text_in_three_parts) {
+TEST_F(UsageText, default_text_in_three_parts) {
     EXPECT_EQ(printed_usage(),
               "Usage:\n"
               "   velk [options] files\n"
@@ -125,7 +125,7 @@ void short_usage(FILE* stream) {
     std::fputs("short\n", stream);
 }
 
-TEST_F(usage_text, registered_function_prints_alone) {
+TEST_F(UsageText, registered_function_prints_alone) {
     set_cc_usage_func(short_usage);
     EXPECT_EQ(printed_usage(), "short\n");
 }
