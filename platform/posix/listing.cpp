@@ -1,5 +1,11 @@
 // Directory listing on POSIX, shaped like a find-first/find-next search.
+//
+// The entries are read with getdents64 into a buffer inside the listing
+// record, not through opendir, which takes its buffer from the heap: the
+// clean-up after a failure to get memory lists the directories it removes.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <new>
@@ -8,44 +14,60 @@
 #include "platform/posix/native_name.h"
 
 struct plat_listing {
-    DIR* dir;
+    int fd;
+    long used;    // bytes of entries in the buffer
+    long offset;  // where the next entry begins
+    alignas(struct dirent64) char buffer[8192];
 };
 
 // One record kept aside and taken first: a listing starts without taking
-// memory of its own (the clean-up after a failure to get memory lists the
-// directories it removes); only a listing opened while another is open
-// takes a record from the heap.
+// memory; only a listing opened while another is open takes a record from
+// the heap.
 static plat_listing spare_listing;
 static bool spare_taken = false;
 
-static plat_listing* new_listing(DIR* dir) {
-    if (spare_taken) return new (std::nothrow) plat_listing{dir};
+static plat_listing* new_listing() {
+    if (spare_taken) return new (std::nothrow) plat_listing;
     spare_taken = true;
-    spare_listing = plat_listing{dir};
     return &spare_listing;
+}
+
+static void release_listing(plat_listing* listing) {
+    if (listing == &spare_listing) {
+        spare_taken = false;
+    } else {
+        delete listing;
+    }
 }
 
 // Opens the directory part of a "dir\*.*" pattern: the pattern without its
 // last component; "." when the pattern has no directory.
-static DIR* open_pattern_directory(const char* pattern) {
+static int open_pattern_directory(const char* pattern) {
     native_name native(pattern);
-    if (!native.fits()) return nullptr;
+    if (!native.fits()) return -1;
     char* directory = const_cast<char*>(native.c_str());
     char* slash = std::strrchr(directory, '/');
-    if (slash == nullptr) return opendir(".");
-    if (slash == directory) return opendir("/");
-    *slash = '\0';
-    return opendir(directory);
+    const char* name = directory;
+    if (slash == nullptr) {
+        name = ".";
+    } else if (slash == directory) {
+        name = "/";
+    } else {
+        *slash = '\0';
+    }
+    return open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 plat_listing* plat_listing_open(const char* pattern, const char** first_name) {
-    DIR* dir = open_pattern_directory(pattern);
-    if (dir == nullptr) return nullptr;
-    plat_listing* listing = new_listing(dir);
+    int fd = open_pattern_directory(pattern);
+    if (fd < 0) return nullptr;
+    plat_listing* listing = new_listing();
     if (listing == nullptr) {
-        closedir(dir);
+        close(fd);
         return nullptr;
     }
+    listing->fd = fd;
+    listing->used = listing->offset = 0;
     *first_name = plat_listing_next(listing);
     if (*first_name == nullptr) {
         plat_listing_close(listing);
@@ -55,16 +77,19 @@ plat_listing* plat_listing_open(const char* pattern, const char** first_name) {
 }
 
 const char* plat_listing_next(plat_listing* listing) {
-    struct dirent* entry = readdir(listing->dir);
-    return entry != nullptr ? entry->d_name : nullptr;
+    if (listing->offset >= listing->used) {
+        ssize_t got = getdents64(listing->fd, listing->buffer, sizeof listing->buffer);
+        if (got <= 0) return nullptr;
+        listing->used = got;
+        listing->offset = 0;
+    }
+    auto* entry = reinterpret_cast<struct dirent64*>(listing->buffer + listing->offset);
+    listing->offset += entry->d_reclen;
+    return entry->d_name;
 }
 
 void plat_listing_close(plat_listing* listing) {
     if (listing == nullptr) return;
-    closedir(listing->dir);
-    if (listing == &spare_listing) {
-        spare_taken = false;
-    } else {
-        delete listing;
-    }
+    close(listing->fd);
+    release_listing(listing);
 }
