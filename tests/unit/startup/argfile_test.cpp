@@ -101,7 +101,7 @@ kinds recorded_kinds() {
     return seen;
 }
 
-TEST_F(ArgfileTest, ReadsArgumentsByTheQuotingRules) {
+TEST_F(Argfile, ReadsArgumentsByTheQuotingRules) {
     for (const reader_case& c : reader_cases()) {
         SCOPED_TRACE(c.what);
         recorded_errors.clear();
@@ -124,7 +124,7 @@ std::string quoted(const char* argument) {
     return result;
 }
 
-TEST_F(ArgfileTest, QuoteChoosesTheQuoteTheTextLacks) {
+TEST_F(Argfile, QuoteChoosesTheQuoteTheTextLacks) {
     EXPECT_EQ(quoted("a b"), "'a b'");
     EXPECT_EQ(quoted("it's"), "\"it's\"");
     // Both kinds: it opens with the double quote, whose first use comes later,
@@ -132,13 +132,13 @@ TEST_F(ArgfileTest, QuoteChoosesTheQuoteTheTextLacks) {
     EXPECT_EQ(quoted("it's \"x\""), "\"it's \"'\"x\"'");
 }
 
-TEST_F(ArgfileTest, QuoteOfNothingIsTheSharedEmptyText) {
+TEST_F(Argfile, QuoteOfNothingIsTheSharedEmptyText) {
     char* empty = argfile_quote("");
     EXPECT_STREQ(empty, "");
     EXPECT_EQ(argfile_quote(nullptr), empty);
 }
 
-TEST_F(ArgfileTest, QuotedTextsReadBackUnchanged) {
+TEST_F(Argfile, QuotedTextsReadBackUnchanged) {
     const std::vector<std::string> texts = {
         "plain",         "two words",    "it's",      "say \"hi\"",  "it's \"x\"",
         "\"'\"'\"'",     "'\"",          "\"'",       "D:\\tools\\", "a\\'b\"",
@@ -166,7 +166,7 @@ namespace {
 
 using args = std::vector<std::string>;
 
-class ArgfileExpandTest : public ArgfileTest {
+class ArgfileExpansion : public Argfile {
 protected:
     temp_dir dir;
 
@@ -183,7 +183,7 @@ protected:
     }
 };
 
-TEST_F(ArgfileExpandTest, WithoutOptionTheVectorIsCopied) {
+TEST_F(ArgfileExpansion, WithoutOptionTheVectorIsCopied) {
     arg_vector given({"prog", "a.c", "-o", "out"});
     int argc = given.argc();
     char** argv = given.argv();
@@ -195,29 +195,29 @@ TEST_F(ArgfileExpandTest, WithoutOptionTheVectorIsCopied) {
     EXPECT_TRUE(recorded_errors.empty());
 }
 
-TEST_F(ArgfileExpandTest, FileNameAttachedOrSeparate) {
+TEST_F(ArgfileExpansion, FileNameAttachedOrSeparate) {
     std::string file = dir.write("opts", "-x 'y z'\n");
     EXPECT_EQ(expand({"prog", "-f" + file, "a"}), (args{"prog", "-x", "y z", "a"}));
     EXPECT_EQ(expand({"prog", "a", "-f", file}), (args{"prog", "a", "-x", "y z"}));
     EXPECT_TRUE(recorded_errors.empty());
 }
 
-TEST_F(ArgfileExpandTest, OptionAsLastElementHasNoFile) {
+TEST_F(ArgfileExpansion, OptionAsLastElementHasNoFile) {
     EXPECT_EQ(expand({"prog", "a", "-f"}), (args{"prog", "a"}));
     EXPECT_EQ(recorded_errors, (std::vector<recorded_error>{{ARGFILE_ERR_NO_FILE, ""}}));
 }
 
-TEST_F(ArgfileExpandTest, TwentyFourNestedFilesAreExpanded) {
+TEST_F(ArgfileExpansion, TwentyFourNestedFilesAreExpanded) {
     EXPECT_EQ(expand({"prog", "-f", write_chain(24), "last"}), (args{"prog", "deep", "last"}));
     EXPECT_TRUE(recorded_errors.empty());
 }
 
-TEST_F(ArgfileExpandTest, TwentyFiveNestedFilesAreTooDeep) {
+TEST_F(ArgfileExpansion, TwentyFiveNestedFilesAreTooDeep) {
     expand({"prog", "-f", write_chain(25)});
     EXPECT_EQ(recorded_errors, (std::vector<recorded_error>{{ARGFILE_ERR_NESTING, ""}}));
 }
 
-TEST_F(ArgfileExpandTest, FileNamingItselfIsTooDeep) {
+TEST_F(ArgfileExpansion, FileNamingItselfIsTooDeep) {
     std::string self = dir.path("self");
     dir.write("self", "a -f" + self);
     args result = expand({"prog", "-f", self});
@@ -234,7 +234,7 @@ int test_filter(char** element, char** next) {
     return 0;
 }
 
-TEST_F(ArgfileExpandTest, FilterProtectsOptionsThatLookLikeCommandFiles) {
+TEST_F(ArgfileExpansion, FilterProtectsOptionsThatLookLikeCommandFiles) {
     EXPECT_EQ(expand({"prog", "-fptrap"}), (args{"prog"}));
     EXPECT_EQ(recorded_errors, (std::vector<recorded_error>{{ARGFILE_ERR_OPEN, "ptrap"}}));
 
@@ -253,13 +253,13 @@ int rewriting_filter(char** element, char** next) {
     return 0;
 }
 
-TEST_F(ArgfileExpandTest, FilterMayChangeTheElementInPlace) {
+TEST_F(ArgfileExpansion, FilterMayChangeTheElementInPlace) {
     argfile_set_filter(rewriting_filter);
     std::string file = dir.write("opts", "inner");
     EXPECT_EQ(expand({"prog", "-@" + file}), (args{"prog", "inner"}));
 }
 
-TEST_F(ArgfileExpandTest, OptionTextCanBeChangedOrSwitchedOff) {
+TEST_F(ArgfileExpansion, OptionTextCanBeChangedOrSwitchedOff) {
     std::string file = dir.write("opts", "inner");
     EXPECT_EQ(argfile_set_option("@"), '@');
     EXPECT_EQ(expand({"prog", "@" + file, "-f", file}), (args{"prog", "inner", "-f", file}));
@@ -271,7 +271,7 @@ TEST_F(ArgfileExpandTest, OptionTextCanBeChangedOrSwitchedOff) {
     EXPECT_TRUE(recorded_errors.empty());
 }
 
-TEST_F(ArgfileExpandTest, FilesThatCannotBeOpened) {
+TEST_F(ArgfileExpansion, FilesThatCannotBeOpened) {
     std::string missing = dir.path("missing");
     std::string directory = dir.path("subdir");
     std::filesystem::create_directory(directory);
@@ -280,7 +280,7 @@ TEST_F(ArgfileExpandTest, FilesThatCannotBeOpened) {
                                                             {ARGFILE_ERR_OPEN, directory}}));
 }
 
-TEST_F(ArgfileExpandTest, UnreadableFile) {
+TEST_F(ArgfileExpansion, UnreadableFile) {
     std::string file = dir.write("locked", "secret");
     std::filesystem::permissions(file, std::filesystem::perms::none);
     if (std::FILE* probe = std::fopen(file.c_str(), "r")) {
@@ -291,7 +291,7 @@ TEST_F(ArgfileExpandTest, UnreadableFile) {
     EXPECT_EQ(recorded_errors, (std::vector<recorded_error>{{ARGFILE_ERR_OPEN, file}}));
 }
 
-TEST_F(ArgfileExpandTest, ReadErrorIsReported) {
+TEST_F(ArgfileExpansion, ReadErrorIsReported) {
     // Reading the start of the process's own memory fails (nothing is mapped
     // at address 0), which must not pass for the end of the file.
     const char* failing = "/proc/self/mem";
@@ -300,7 +300,7 @@ TEST_F(ArgfileExpandTest, ReadErrorIsReported) {
     EXPECT_EQ(recorded_errors, (std::vector<recorded_error>{{ARGFILE_ERR_READ, failing}}));
 }
 
-TEST_F(ArgfileExpandTest, StandardInputAfterThePrompt) {
+TEST_F(ArgfileExpansion, StandardInputAfterThePrompt) {
     for (const args& form : {args{"prog", "-f-", "z"}, args{"prog", "-f", "-", "z"}}) {
         SCOPED_TRACE(form[1]);
         ASSERT_NE(std::freopen(dir.write("stdin", "a 'b c'\n").c_str(), "r", stdin), nullptr);
@@ -313,7 +313,7 @@ TEST_F(ArgfileExpandTest, StandardInputAfterThePrompt) {
     EXPECT_TRUE(recorded_errors.empty());
 }
 
-TEST_F(ArgfileExpandTest, BinaryDataEndsWithoutHarm) {
+TEST_F(ArgfileExpansion, BinaryDataEndsWithoutHarm) {
     std::string bytes;
     unsigned state = 12345;
     for (int i = 0; i < 200000; ++i) {
@@ -334,7 +334,7 @@ TEST_F(ArgfileExpandTest, BinaryDataEndsWithoutHarm) {
     }
 }
 
-TEST_F(ArgfileExpandTest, LargeCommandFile) {
+TEST_F(ArgfileExpansion, LargeCommandFile) {
     // About 50 MB: 500000 arguments of 100 characters, one a line.
     const int count = 500000;
     std::string file = dir.path("large");
@@ -355,7 +355,7 @@ TEST_F(ArgfileExpandTest, LargeCommandFile) {
     EXPECT_TRUE(recorded_errors.empty());
 }
 
-TEST_F(ArgfileExpandTest, PrintArgvListsEveryElement) {
+TEST_F(ArgfileExpansion, PrintArgvListsEveryElement) {
     arg_vector given({"prog", "a b"});
     int argc = given.argc();
     char** argv = given.argv();
@@ -402,7 +402,7 @@ TEST(ArgfileReporterDeathTest, EachKindHasItsMessageAndEndsTheProgram) {
     }
 }
 
-TEST(ArgfileReporterTest, KindZeroIsNoError) {
+TEST(ArgfileReporter, KindZeroIsNoError) {
     testing::internal::CaptureStderr();
     argfile_default_reporter(0, "x");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -421,7 +421,7 @@ TEST(ArgfileReporterDeathTest, DefaultsAreTheLibraryNameAndReporter) {
         ExitedWithCode(1), whole("kvn_argfile: option -f used without file\n"));
 }
 
-using ArgfileSettingsDeathTest = ArgfileTest;
+using ArgfileSettingsDeathTest = Argfile;
 
 TEST_F(ArgfileSettingsDeathTest, ProgramNameIsReplacedButTheReporterOnlyWhenGiven) {
     argfile_set_reporter("velk", nullptr);

@@ -48,20 +48,20 @@ void record_error(int kind, const char* file_name) {
     recorded_errors.push_back({kind, file_name != nullptr ? file_name : ""});
 }
 
-void ArgfileTest::SetUp() {
+void Argfile::SetUp() {
     recorded_errors.clear();
     argfile_set_reporter("test", record_error);
     argfile_set_filter(nullptr);
     argfile_set_option("-f");
 }
 
-void ArgfileTest::TearDown() {
+void Argfile::TearDown() {
     argfile_set_reporter(nullptr, argfile_default_reporter);
     argfile_set_filter(nullptr);
     argfile_set_option("-f");
 }
 
-std::vector<std::string> ArgfileTest::expand(const std::vector<std::string>& args) {
+std::vector<std::string> Argfile::expand(const std::vector<std::string>& args) {
     arg_vector given(args);
     int argc = given.argc();
     char** argv = given.argv();

@@ -57,7 +57,7 @@ void record_error(int kind, const char* file_name);
 
 // Installs record_error, no filter and the option "-f" for each test, and puts
 // the defaults back afterwards.
-class ArgfileTest : public ::testing::Test {
+class Argfile : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

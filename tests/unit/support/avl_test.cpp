@@ -321,7 +321,7 @@ int record_while_arg(void* data, void* arg) {
     return static_cast<int>(static_cast<std::vector<int>*>(arg)->size()) != stop_after;
 }
 
-class AvlWalkTest : public testing::Test {
+class AvlWalk : public testing::Test {
    protected:
     void SetUp() override {
         root = tree_of({4, 2, 6, 1, 3, 5, 7});
@@ -333,7 +333,7 @@ class AvlWalkTest : public testing::Test {
     std::vector<int> seen;
 };
 
-TEST_F(AvlWalkTest, FullWalksInBothDirections) {
+TEST_F(AvlWalk, FullWalksInBothDirections) {
     const std::vector<int> ascending = range(1, 7);
     const std::vector<int> descending(ascending.rbegin(), ascending.rend());
     struct walk_case {
@@ -357,7 +357,7 @@ TEST_F(AvlWalkTest, FullWalksInBothDirections) {
     }
 }
 
-TEST_F(AvlWalkTest, StoppableWalksStopAtThirdElement) {
+TEST_F(AvlWalk, StoppableWalksStopAtThirdElement) {
     struct walk_case {
         const char* name;
         int (*run)(avl_node*, std::vector<int>*);
@@ -402,7 +402,7 @@ struct range_case {
     std::vector<int> expected;
 };
 
-TEST_F(AvlWalkTest, RangeWalkOverOneToSeven) {
+TEST_F(AvlWalk, RangeWalkOverOneToSeven) {
     const int none = AVL_BOUND_NONE, excl = AVL_BOUND_EXCLUSIVE, incl = AVL_BOUND_INCLUSIVE;
     const range_case cases[] = {
         {incl, 3, excl, 6, 0, {3, 4, 5}},
@@ -436,7 +436,7 @@ TEST_F(AvlWalkTest, RangeWalkOverOneToSeven) {
     }
 }
 
-TEST_F(AvlWalkTest, RangeWalkStopsWhenVisitorSaysSo) {
+TEST_F(AvlWalk, RangeWalkStopsWhenVisitorSaysSo) {
     stop_after = 2;
     EXPECT_EQ(avl_walk_range(root, AVL_BOUND_INCLUSIVE, as_data(2), AVL_BOUND_INCLUSIVE, as_data(6),
                              1, compare_ints, record_while_arg, &seen),

@@ -17,7 +17,7 @@ inline std::vector<int> pmm_codes;
 
 inline const mmi_pool_def engine_pool_table[] = {{80, 100, 50}, {8, 50, 50}};
 
-class MmiTest : public ::testing::Test {
+class MemoryManager : public ::testing::Test {
 protected:
     void SetUp() override {
         mmi_reset_state();

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST_F(MmiTest, RoundingToWholeWordsWithEightAtLeast) {
+TEST_F(MemoryManager, RoundingToWholeWordsWithEightAtLeast) {
     struct row {
         int32_t size;
         int64_t rounded;
@@ -24,7 +24,7 @@ TEST_F(MmiTest, RoundingToWholeWordsWithEightAtLeast) {
     for (const row& r : rows) EXPECT_EQ(mmi_rounded_size(r.size), r.rounded + W) << r.size << " traced";
 }
 
-TEST_F(MmiTest, EnginePoolsServeTheirRoundedSizes) {
+TEST_F(MemoryManager, EnginePoolsServeTheirRoundedSizes) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     pmm_pool* big = pool_of(80);
     pmm_pool* small = pool_of(8);
@@ -53,7 +53,7 @@ TEST_F(MmiTest, EnginePoolsServeTheirRoundedSizes) {
     EXPECT_EQ(mmi_codes, std::vector<int>{2});
 }
 
-TEST_F(MmiTest, OverflowBlockComesAndGoesInitialBlockStays) {
+TEST_F(MemoryManager, OverflowBlockComesAndGoesInitialBlockStays) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     pmm_pool* pool = pool_of(80);
     std::vector<void*> blocks;
@@ -77,7 +77,7 @@ TEST_F(MmiTest, OverflowBlockComesAndGoesInitialBlockStays) {
     EXPECT_TRUE(mmi_codes.empty());
 }
 
-TEST_F(MmiTest, BlockOlderThanItsPoolGoesBackToTheHeap) {
+TEST_F(MemoryManager, BlockOlderThanItsPoolGoesBackToTheHeap) {
     void* early = mmi_alloc(80);
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     void* pooled = mmi_alloc(80);
@@ -87,7 +87,7 @@ TEST_F(MmiTest, BlockOlderThanItsPoolGoesBackToTheHeap) {
     EXPECT_TRUE(mmi_codes.empty());
 }
 
-TEST_F(MmiTest, BadArgumentsGiveCodeTwo) {
+TEST_F(MemoryManager, BadArgumentsGiveCodeTwo) {
     int dummy = 0;
     EXPECT_EQ(mmi_alloc(-1), nullptr);
     EXPECT_EQ(mmi_free(nullptr, 8), -1);
@@ -99,7 +99,7 @@ TEST_F(MmiTest, BadArgumentsGiveCodeTwo) {
     EXPECT_EQ(mmi_codes, (std::vector<int>{2, 2, 2, 2, 2, 2, 2}));
 }
 
-TEST_F(MmiTest, ReleaseSizeOutsideTheSizesAllocatedGivesCodeFive) {
+TEST_F(MemoryManager, ReleaseSizeOutsideTheSizesAllocatedGivesCodeFive) {
     int dummy = 0;
     EXPECT_EQ(mmi_free(&dummy, 8), -1);  // nothing allocated yet
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
@@ -113,14 +113,14 @@ TEST_F(MmiTest, ReleaseSizeOutsideTheSizesAllocatedGivesCodeFive) {
     EXPECT_EQ(mmi_free(q, 20), 0);
 }
 
-TEST_F(MmiTest, PoolThatCannotGiveGivesCodeOne) {
+TEST_F(MemoryManager, PoolThatCannotGiveGivesCodeOne) {
     ASSERT_EQ(mmi_pool(40, 0, 0), 0);
     EXPECT_EQ(mmi_alloc(40), nullptr);
     EXPECT_EQ(mmi_codes, std::vector<int>{1});
     EXPECT_EQ(pmm_codes, std::vector<int>{3});
 }
 
-TEST_F(MmiTest, PoolDefinedTwiceRaisesOnlyItsOverflow) {
+TEST_F(MemoryManager, PoolDefinedTwiceRaisesOnlyItsOverflow) {
     ASSERT_EQ(mmi_pool(24, 2, 5), 0);
     pmm_pool* pool = pool_of(24);
     ASSERT_EQ(mmi_pool(24, 99, 3), 0);
@@ -132,7 +132,7 @@ TEST_F(MmiTest, PoolDefinedTwiceRaisesOnlyItsOverflow) {
     EXPECT_EQ(pool->blocks->words, 2 * pool->unit_words);
 }
 
-TEST_F(MmiTest, ZeroedBlocksFromReusedUnits) {
+TEST_F(MemoryManager, ZeroedBlocksFromReusedUnits) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     auto* dirty = static_cast<unsigned char*>(mmi_alloc(80));
     std::memset(dirty, 0xff, 80);
@@ -143,7 +143,7 @@ TEST_F(MmiTest, ZeroedBlocksFromReusedUnits) {
     mmi_free(clean, 80);
 }
 
-TEST_F(MmiTest, SelfSizedBlocksKeepTheirSize) {
+TEST_F(MemoryManager, SelfSizedBlocksKeepTheirSize) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     for (int32_t size : {0, 1, 7, 8, 40, 70, 72, 1000}) {
         auto* p = static_cast<unsigned char*>(mmi_malloc_zero(size));
@@ -160,7 +160,7 @@ TEST_F(MmiTest, SelfSizedBlocksKeepTheirSize) {
     EXPECT_TRUE(mmi_codes.empty());
 }
 
-TEST_F(MmiTest, ExitReleasesEveryClass) {
+TEST_F(MemoryManager, ExitReleasesEveryClass) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     mmi_alloc(80);  // still in its pool when the pools go
     EXPECT_EQ(mmi_exit(), 0);
@@ -197,10 +197,10 @@ std::string as_text_file(const std::string& bytes) {
     return stored;
 }
 
-class MmiLeakTest : public MmiTest {
+class LeakTracer : public MemoryManager {
 protected:
     void SetUp() override {
-        MmiTest::SetUp();
+        MemoryManager::SetUp();
         watch_leak_hits();
     }
     // Records the serial numbers mmi_leak_hit reports, from none; again
@@ -226,7 +226,7 @@ protected:
     static pmm_word header_of(void* block) { return static_cast<pmm_word*>(block)[-1]; }
 };
 
-TEST_F(MmiLeakTest, SwitchingOnAfterPoolsIsRefusedWithItsMessage) {
+TEST_F(LeakTracer, SwitchingOnAfterPoolsIsRefusedWithItsMessage) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     EXPECT_EQ(stderr_of(mmi_leak), TOO_LATE);
     EXPECT_EQ(mmi_rounded_size(80), 80);  // tracing stayed off
@@ -234,7 +234,7 @@ TEST_F(MmiLeakTest, SwitchingOnAfterPoolsIsRefusedWithItsMessage) {
     EXPECT_EQ(stderr_of(mmi_leak), TOO_LATE);
 }
 
-TEST_F(MmiLeakTest, SwitchingOnAfterAnAllocationIsRefused) {
+TEST_F(LeakTracer, SwitchingOnAfterAnAllocationIsRefused) {
     void* early = mmi_alloc(12);
     EXPECT_EQ(stderr_of(mmi_leak), TOO_LATE);
     EXPECT_EQ(stderr_of([] { mmi_leak_read("unused.leak"); }), TOO_LATE);
@@ -242,7 +242,7 @@ TEST_F(MmiLeakTest, SwitchingOnAfterAnAllocationIsRefused) {
     EXPECT_EQ(mmi_free(early, 12), 0);  // its layout is still the untraced one
 }
 
-TEST_F(MmiLeakTest, TracedBlocksCarryAscendingSerialNumbers) {
+TEST_F(LeakTracer, TracedBlocksCarryAscendingSerialNumbers) {
     EXPECT_EQ(stderr_of(mmi_leak), "");
     mmi_leak();  // a second call changes nothing
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
@@ -262,7 +262,7 @@ TEST_F(MmiLeakTest, TracedBlocksCarryAscendingSerialNumbers) {
     EXPECT_TRUE(mmi_codes.empty());
 }
 
-TEST_F(MmiLeakTest, HeaderThatWasNeverHandedOutOrIsNotLive) {
+TEST_F(LeakTracer, HeaderThatWasNeverHandedOutOrIsNotLive) {
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     void* a = mmi_alloc(80);
@@ -277,7 +277,7 @@ TEST_F(MmiLeakTest, HeaderThatWasNeverHandedOutOrIsNotLive) {
     EXPECT_EQ(units_in_use(pool_of(80)), 0);  // both released all the same
 }
 
-TEST_F(MmiLeakTest, StatisticsShowTheSizesAsRequested) {
+TEST_F(LeakTracer, StatisticsShowTheSizesAsRequested) {
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     std::string expected = "MMI Size:     8  Allocated     0 (in 1 blocks)\n"
@@ -285,7 +285,7 @@ TEST_F(MmiLeakTest, StatisticsShowTheSizesAsRequested) {
     EXPECT_EQ(printed([](FILE* out) { mmi_stats(out); }), expected);
 }
 
-TEST_F(MmiLeakTest, TraceMarksAndTraceAll) {
+TEST_F(LeakTracer, TraceMarksAndTraceAll) {
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     mmi_trace(80, 1);  // marks the class and turns trace_all off
@@ -304,7 +304,7 @@ TEST_F(MmiLeakTest, TraceMarksAndTraceAll) {
     EXPECT_EQ(mmi_find_class(mmi_round(80))->flags, 0u);
 }
 
-TEST_F(MmiLeakTest, BitmapDoublesAndTheLeakFileHoldsIt) {
+TEST_F(LeakTracer, BitmapDoublesAndTheLeakFileHoldsIt) {
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     std::vector<void*> blocks;
@@ -339,7 +339,7 @@ TEST_F(MmiLeakTest, BitmapDoublesAndTheLeakFileHoldsIt) {
     std::remove(again.c_str());
 }
 
-TEST_F(MmiLeakTest, NextRunReportsTheSerialNumbersThatLeaked) {
+TEST_F(LeakTracer, NextRunReportsTheSerialNumbersThatLeaked) {
     std::string path = temp_path("hits.leak");
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
@@ -378,7 +378,7 @@ TEST_F(MmiLeakTest, NextRunReportsTheSerialNumbersThatLeaked) {
     std::remove(path.c_str());
 }
 
-TEST_F(MmiLeakTest, LeakFileProblemsAreReportedAndNeverFatal) {
+TEST_F(LeakTracer, LeakFileProblemsAreReportedAndNeverFatal) {
     static std::string missing;
     missing = temp_path("no_such_dir/x.leak");
     EXPECT_EQ(stderr_of([] { mmi_leak_read(missing.c_str()); }), "**** Cannot open leak file ****\n");
@@ -401,7 +401,7 @@ TEST_F(MmiLeakTest, LeakFileProblemsAreReportedAndNeverFatal) {
     std::remove(empty.c_str());
 }
 
-TEST_F(MmiLeakTest, ShortLeakFileKeepsWhatWasRead) {
+TEST_F(LeakTracer, ShortLeakFileKeepsWhatWasRead) {
     static std::string path;
     path = temp_path("short.leak");
     FILE* out = std::fopen(path.c_str(), "wb");

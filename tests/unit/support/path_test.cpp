@@ -84,7 +84,7 @@ void PrintTo(const join_case& c, std::ostream* out) {
     *out << "base \"" << c.base << "\", name \"" << c.name << "\"";
 }
 
-class PathJoinTest : public testing::TestWithParam<join_case> {};
+class PathJoin : public testing::TestWithParam<join_case> {};
 
 // The result of a case on this platform: the backslashes after the root
 // prefix (which is a drive, the two backslashes of a server, or nothing in
@@ -95,12 +95,12 @@ std::string joined_here(const char* windows_form) {
     return joined.substr(0, root) + formed_name(joined.substr(root));
 }
 
-TEST_P(PathJoinTest, ResolvesAndNormalises) {
+TEST_P(PathJoin, ResolvesAndNormalises) {
     const join_case& c = GetParam();
     EXPECT_EQ(take_text(path_join(c.base, c.name)), joined_here(c.joined));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PathJoinTest, testing::ValuesIn(join_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, PathJoin, testing::ValuesIn(join_cases));
 
 struct root_case {
     const char* path;
@@ -210,7 +210,7 @@ TEST(ProgramDir, ResetGivesTheEmptyTextAgain) {
 
 // A search in a scratch directory made current, with a PATH of two
 // directories of which only the second holds the programs.
-class ProgramSearchTest : public testing::Test {
+class ProgramSearch : public testing::Test {
    protected:
     void SetUp() override {
         const char* path = plat_getenv("PATH");
@@ -237,28 +237,28 @@ class ProgramSearchTest : public testing::Test {
     std::string saved_path_;
 };
 
-TEST_F(ProgramSearchTest, FindsTheProgramAlongPath) {
+TEST_F(ProgramSearch, FindsTheProgramAlongPath) {
     EXPECT_STREQ(program_dir("tool", nullptr, nullptr), bin2_dir().c_str());
     EXPECT_EQ(take_text(program_dir("tool", nullptr, "../lib")),
               formed_name(scratch_.name("lib")));
 }
 
-TEST_F(ProgramSearchTest, AddsNoSeparatorAfterOneThePathElementHas) {
+TEST_F(ProgramSearch, AddsNoSeparatorAfterOneThePathElementHas) {
     set_path(scratch_.name("bin2") + "/");
     EXPECT_STREQ(program_dir("tool", nullptr, nullptr), bin2_dir().c_str());
 }
 
-TEST_F(ProgramSearchTest, TriesTheCurrentDirectoryFirst) {
+TEST_F(ProgramSearch, TriesTheCurrentDirectoryFirst) {
     ASSERT_TRUE(write_file(scratch_.path() / "work" / program_file("tool")));
     EXPECT_STREQ(program_dir("tool", nullptr, nullptr), "");
 }
 
-TEST_F(ProgramSearchTest, GivesTheCurrentDirectoryForAProgramFoundNowhere) {
+TEST_F(ProgramSearch, GivesTheCurrentDirectoryForAProgramFoundNowhere) {
     program_dir("tools/tool", nullptr, nullptr);
     EXPECT_STREQ(program_dir("absent", nullptr, nullptr), "");
 }
 
-TEST_F(ProgramSearchTest, TriesANameWithAnExtensionUnchanged) {
+TEST_F(ProgramSearch, TriesANameWithAnExtensionUnchanged) {
     // Where the system adds a suffix, a decoy earlier on PATH carries the
     // name with the suffix added; it must not be taken.
     if (*plat_exe_suffix() != '\0') {
@@ -280,7 +280,7 @@ std::set<std::string> entries(dir_walker* walker) {
     return found;
 }
 
-class DirWalkerTest : public testing::Test {
+class DirWalker : public testing::Test {
    protected:
     void SetUp() override {
         ASSERT_NE(walker_, nullptr);
@@ -296,7 +296,7 @@ class DirWalkerTest : public testing::Test {
     std::string dir_;
 };
 
-TEST_F(DirWalkerTest, ListsEveryEntryAsAFullPath) {
+TEST_F(DirWalker, ListsEveryEntryAsAFullPath) {
     ASSERT_EQ(dir_walker_open(walker_, dir_.c_str()), 0);
     EXPECT_EQ(entries(walker_),
               (std::set<std::string>{dir_ + formed_separator + "a.txt",
@@ -316,7 +316,7 @@ TEST_F(DirWalkerTest, ListsEveryEntryAsAFullPath) {
     EXPECT_TRUE(entries(walker_).empty());
 }
 
-TEST_F(DirWalkerTest, ListsTheDotEntriesOnRequest) {
+TEST_F(DirWalker, ListsTheDotEntriesOnRequest) {
     dir_walker* dots = dir_walker_new(DIR_WALKER_DOT_ENTRIES);
     ASSERT_EQ(dir_walker_open(dots, (dir_ + "\\sub").c_str()), 0);
     EXPECT_EQ(entries(dots),
@@ -325,7 +325,7 @@ TEST_F(DirWalkerTest, ListsTheDotEntriesOnRequest) {
     dir_walker_free(dots);
 }
 
-TEST_F(DirWalkerTest, ListsTheCurrentDirectoryAsDot) {
+TEST_F(DirWalker, ListsTheCurrentDirectoryAsDot) {
     CurrentDirGuard guard;
     fs::current_path(scratch_.path() / "sub");
     ASSERT_TRUE(write_file("here.txt"));
@@ -333,7 +333,7 @@ TEST_F(DirWalkerTest, ListsTheCurrentDirectoryAsDot) {
     EXPECT_EQ(entries(walker_), (std::set<std::string>{formed_name("./here.txt")}));
 }
 
-TEST_F(DirWalkerTest, RefusesWhatItCannotList) {
+TEST_F(DirWalker, RefusesWhatItCannotList) {
     EXPECT_EQ(dir_walker_open(walker_, ""), -1);
     EXPECT_EQ(dir_walker_open(walker_, (dir_ + "\\absent").c_str()), -1);
     EXPECT_EQ(dir_walker_open(walker_, (dir_ + "\\a.txt").c_str()), -1);

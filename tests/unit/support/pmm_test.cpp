@@ -4,9 +4,9 @@
 
 namespace {
 
-using PmmTest = MmiTest;
+using PoolLayer = MemoryManager;
 
-TEST_F(PmmTest, NewBlockThreadsItsUnitsInAscendingOrder) {
+TEST_F(PoolLayer, NewBlockThreadsItsUnitsInAscendingOrder) {
     pmm_block* block = pmm_new_block(4, 3);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->words, 12);
@@ -23,7 +23,7 @@ TEST_F(PmmTest, NewBlockThreadsItsUnitsInAscendingOrder) {
     EXPECT_EQ(pmm_new_block(0, 3), nullptr);
 }
 
-TEST_F(PmmTest, UnitSizeInWordsAtLeastTwo) {
+TEST_F(PoolLayer, UnitSizeInWordsAtLeastTwo) {
     const uint32_t sizes[] = {1, 8, 80, 81};
     const int32_t words[] = {2, 2, 80 / W, 80 / W + 1};
     for (int i = 0; i < 4; ++i) {
@@ -33,7 +33,7 @@ TEST_F(PmmTest, UnitSizeInWordsAtLeastTwo) {
     }
 }
 
-TEST_F(PmmTest, UnitsAreHandedOutInOrderAndReusedLastFreedFirst) {
+TEST_F(PoolLayer, UnitsAreHandedOutInOrderAndReusedLastFreedFirst) {
     pmm_pool* pool = pmm_create(2 * W, 3, 0);
     auto* a = static_cast<pmm_word*>(pmm_alloc(pool));
     auto* b = static_cast<pmm_word*>(pmm_alloc(pool));
@@ -53,7 +53,7 @@ TEST_F(PmmTest, UnitsAreHandedOutInOrderAndReusedLastFreedFirst) {
     pmm_destroy(pool);
 }
 
-TEST_F(PmmTest, PoolWithoutInitialUnitsGrowsOnFirstUse) {
+TEST_F(PoolLayer, PoolWithoutInitialUnitsGrowsOnFirstUse) {
     pmm_pool* growing = pmm_create(16, 0, 4);
     EXPECT_EQ(growing->blocks, nullptr);
     void* unit = pmm_alloc(growing);
@@ -70,7 +70,7 @@ TEST_F(PmmTest, PoolWithoutInitialUnitsGrowsOnFirstUse) {
     EXPECT_EQ(pmm_codes, std::vector<int>{3});
 }
 
-TEST_F(PmmTest, DamagedFreeListIsSkippedWithCodeZero) {
+TEST_F(PoolLayer, DamagedFreeListIsSkippedWithCodeZero) {
     pmm_pool* pool = pmm_create(4 * W, 2, 2);
     pmm_word* first = pmm_block_data(pool->blocks);
     first[1] = 12345;  // a stray write over the free unit's marker
@@ -82,7 +82,7 @@ TEST_F(PmmTest, DamagedFreeListIsSkippedWithCodeZero) {
     pmm_destroy(pool);
 }
 
-TEST_F(PmmTest, OnlyUnitStartsComeBack) {
+TEST_F(PoolLayer, OnlyUnitStartsComeBack) {
     pmm_pool* pool = pmm_create(4 * W, 2, 0);
     auto* unit = static_cast<char*>(pmm_alloc(pool));
     int outside = 0;
@@ -95,7 +95,7 @@ TEST_F(PmmTest, OnlyUnitStartsComeBack) {
     pmm_destroy(pool);
 }
 
-TEST_F(PmmTest, UnitInsideAPoolBlockIsNeverHandedToTheHeap) {
+TEST_F(PoolLayer, UnitInsideAPoolBlockIsNeverHandedToTheHeap) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     auto* p = static_cast<char*>(mmi_alloc(80));
     EXPECT_EQ(mmi_free(p + W, 80), -1);
@@ -103,7 +103,7 @@ TEST_F(PmmTest, UnitInsideAPoolBlockIsNeverHandedToTheHeap) {
     EXPECT_EQ(mmi_free(p, 80), 0);
 }
 
-TEST_F(PmmTest, FailuresOfTheLayerGiveTheirCodes) {
+TEST_F(PoolLayer, FailuresOfTheLayerGiveTheirCodes) {
     EXPECT_EQ(pmm_alloc(nullptr), nullptr);
     int dummy = 0;
     EXPECT_EQ(pmm_free(nullptr, &dummy), -1);
@@ -120,7 +120,7 @@ TEST_F(PmmTest, FailuresOfTheLayerGiveTheirCodes) {
     pmm_destroy(pool);
 }
 
-TEST_F(PmmTest, OverflowOnlyRises) {
+TEST_F(PoolLayer, OverflowOnlyRises) {
     pmm_pool* pool = pmm_create(16, 0, 5);
     pmm_set_overflow(pool, 3);
     EXPECT_EQ(pool->overflow, 5);
@@ -131,7 +131,7 @@ TEST_F(PmmTest, OverflowOnlyRises) {
     pmm_destroy(pool);
 }
 
-TEST_F(PmmTest, VerboseStatisticsDescribeEveryBlock) {
+TEST_F(PoolLayer, VerboseStatisticsDescribeEveryBlock) {
     pmm_pool* pool = pmm_create(80, 2, 1);
     void* units[3] = {pmm_alloc(pool), pmm_alloc(pool), pmm_alloc(pool)};
     const std::string u = std::to_string(80 / W);
@@ -162,7 +162,7 @@ TEST_F(PmmTest, VerboseStatisticsDescribeEveryBlock) {
     EXPECT_EQ(printed([](FILE* out) { pmm_stats(nullptr, out, 1); }), "PMM_NO_POOL\n");
 }
 
-TEST_F(PmmTest, ManagerStatisticsListClassesByBucket) {
+TEST_F(PoolLayer, ManagerStatisticsListClassesByBucket) {
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     ASSERT_EQ(mmi_pool(80 + 8 * 511, 1, 0), 0);  // shares the bucket of 80, chained in front
     void* p = mmi_alloc(80);

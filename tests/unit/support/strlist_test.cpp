@@ -363,7 +363,7 @@ int32_t units_in_use(int32_t size) {
 }
 
 // A fresh memory manager for each test, torn down afterwards.
-class StrlistOnPoolsTest : public ::testing::Test {
+class StringsOnPools : public ::testing::Test {
 protected:
     void SetUp() override {
         mmi_reset_state();
@@ -373,7 +373,7 @@ protected:
     void TearDown() override { mmi_reset_state(); }
 };
 
-TEST_F(StrlistOnPoolsTest, EngineWorkloadReturnsEveryBlockWithItsSize) {
+TEST_F(StringsOnPools, EngineWorkloadReturnsEveryBlockWithItsSize) {
     const mmi_pool_def pool_table[] = {{80, 100, 50}, {8, 50, 50}};
     ASSERT_EQ(mmi_init(2, pool_table), 0);
 
@@ -397,7 +397,7 @@ TEST_F(StrlistOnPoolsTest, EngineWorkloadReturnsEveryBlockWithItsSize) {
     EXPECT_EQ(units_in_use(8), 0);
 }
 
-TEST_F(StrlistOnPoolsTest, FailedGrowthLeavesTheStringAsItWas) {
+TEST_F(StringsOnPools, FailedGrowthLeavesTheStringAsItWas) {
     // A pool that can hand out nothing serves the doubled buffer size (and
     // no other block of the test).
     ASSERT_EQ(mmi_pool(28, 0, 0), 0);
@@ -415,7 +415,7 @@ TEST_F(StrlistOnPoolsTest, FailedGrowthLeavesTheStringAsItWas) {
     dstring_free(s);
 }
 
-TEST_F(StrlistOnPoolsTest, FailedGrowthLeavesTheListAsItWas) {
+TEST_F(StringsOnPools, FailedGrowthLeavesTheListAsItWas) {
     ASSERT_EQ(mmi_pool(32 * sizeof(void*), 0, 0), 0);
     strlist* list = strlist_new(0);
     int element = 0;
