@@ -3,6 +3,7 @@
 // reader, the memory manager, the text files) into engine messages.
 #include "engine/messages.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -194,6 +195,9 @@ void engine_out_of_new() {
 }
 
 void engine_file_error(int error, const char* name) {
+    // A stream refused for want of memory (its record or its buffer) is the
+    // failure to get memory it is.
+    if (error != FILE_ERR_CLOSE && errno == ENOMEM) engine_out_of_memory(1);
     switch (error) {
         case FILE_ERR_OPEN_READ:
             msg_error(MSG_CANNOT_READ, name);

@@ -11,6 +11,7 @@
 // under a predictable name is never followed or overwritten.
 #include "engine/names.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -238,8 +239,11 @@ FILE* open_new_file(const dstring* name) {
     char* reached = workdir_reach(text);
     int taken = 0;
     FILE* stream = plat_create_stream(reached != nullptr ? reached : text, &taken);
+    int failure = errno;
     std::free(reached);
     if (stream != nullptr || taken) return stream;
+    // A stream refused for want of memory is the failure to get memory it is.
+    if (failure == ENOMEM) engine_out_of_memory(1);
     msg_error(MSG_CANNOT_WRITE, text);
 }
 

@@ -2,6 +2,7 @@
 // the command-file reader, the text files and the memory manager.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -116,19 +117,30 @@ TEST(ReportArgfileError, an_argument_too_long_is_left_to_the_reader) {
 }
 
 TEST(EngineFileError, maps_text_file_failures_to_messages) {
+    // The system's reason is in errno when the text file module reports; a
+    // stream refused for want of memory is out of memory.
     struct {
         int error;
+        int reason;
         const char* name;
+        int status;
         const char* line;
     } cases[] = {
-        {FILE_ERR_OPEN_READ, "a.ti", "velk: E 008: cannot open file for reading: a.ti\n"},
-        {FILE_ERR_OPEN_WRITE, "cc1.cmd", "velk: E 009: cannot open file for writing: cc1.cmd\n"},
-        {FILE_ERR_CLOSE, nullptr, "velk: E 024: error while closing file\n"},
+        {FILE_ERR_OPEN_READ, ENOENT, "a.ti", 1, "velk: E 008: cannot open file for reading: a.ti\n"},
+        {FILE_ERR_OPEN_WRITE, EACCES, "cc1.cmd", 1,
+         "velk: E 009: cannot open file for writing: cc1.cmd\n"},
+        {FILE_ERR_CLOSE, EIO, nullptr, 1, "velk: E 024: error while closing file\n"},
+        {FILE_ERR_OPEN_READ, ENOMEM, "a.ti", 2, "velk: F 001: out of memory\n"},
+        {FILE_ERR_OPEN_WRITE, ENOMEM, "cc1.cmd", 2, "velk: F 001: out of memory\n"},
+        {FILE_ERR_CLOSE, ENOMEM, nullptr, 1, "velk: E 024: error while closing file\n"},
     };
     for (const auto& c : cases) {
-        captured_run run = run_captured([&] { engine_file_error(c.error, c.name); });
-        EXPECT_EQ(run.status, 1) << c.error;
-        EXPECT_EQ(run.err, c.line) << c.error;
+        captured_run run = run_captured([&] {
+            errno = c.reason;
+            engine_file_error(c.error, c.name);
+        });
+        EXPECT_EQ(run.status, c.status) << c.error << " " << c.reason;
+        EXPECT_EQ(run.err, c.line) << c.error << " " << c.reason;
     }
 }
 
