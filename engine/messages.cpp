@@ -103,6 +103,9 @@ void msg_report(char message_class, int id, ...) {
 }
 
 void msg_fatal(int id, ...) {
+    // Out of memory takes its own course: memory may fail again while it is
+    // reported and on the way out.
+    if (id == MSG_OUT_OF_MEMORY) engine_out_of_memory(1);
     leave_if_stopped();
     va_list arguments;
     va_start(arguments, id);

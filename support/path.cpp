@@ -3,6 +3,7 @@
 // directory listing, removal of files and trees, and temporary names.
 #include "support/path.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -677,8 +678,15 @@ temp_create_result temp_create_in(const char* base, const char* directory, const
             created = reserved == 0;
             taken = reserved == 1;
         }
+        int failure = errno;
         std::free(reached);
         if (created) return TEMP_CREATED;
+        if (!taken && failure == ENOMEM) {
+            // The stream's record could not be had: memory failed.
+            std::free(*name);
+            *name = nullptr;
+            return TEMP_NO_NAME;
+        }
         if (!taken) return TEMP_FAILED;
         std::free(*name);
     }

@@ -53,8 +53,9 @@ enum temp_create_result {
     TEMP_CREATED = 0,   // *name is the new file's name
     TEMP_FAILED = -1,   // the creation of *name failed for another reason than
                         // the name being taken (a missing or read-only directory)
-    TEMP_NO_NAME = -2,  // *name is null: memory failed, the prefix is too long,
-                        // or every name of the pattern is taken
+    TEMP_NO_NAME = -2,  // *name is null: memory failed (for the name or the
+                        // stream), the prefix is too long, or every name of
+                        // the pattern is taken
 };
 // Takes a fresh temporary name, of temp_name's pattern, by creating its file
 // exclusively. Processes started in one clock step make the same names, so

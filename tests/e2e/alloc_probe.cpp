@@ -2,8 +2,9 @@
 // fail, for the out-of-memory tests (tests/e2e/out_of_memory_test.cpp).
 //
 // Every allocation of the program's own code is counted: operator new (the
-// standard containers) is replaced here, and malloc, calloc and realloc of
-// the program's libraries reach the wrappers below (the link wraps them).
+// standard containers) is replaced here, and malloc, calloc, realloc and
+// fopen of the program's libraries reach the wrappers below (the link wraps
+// them).
 //   VELK_PROBE_FAIL=N      the Nth allocation fails
 //   VELK_PROBE_FAIL=N+     the Nth and every later one fail
 //   VELK_PROBE_COUNT=file  the number of allocations made is written into
@@ -11,6 +12,7 @@
 // A program that ends with a tool it has not waited for (still running, or
 // ended and never collected) says so on its error stream: such a tool may
 // look for its command file after the clean-up has deleted it.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -18,6 +20,7 @@
 #include <sys/wait.h>
 
 extern "C" {
+std::FILE* __real_fopen(const char* name, const char* mode);
 void* __real_malloc(std::size_t size);
 void* __real_calloc(std::size_t count, std::size_t size);
 void* __real_realloc(void* block, std::size_t size);
@@ -80,6 +83,12 @@ void* counted_new(std::size_t size) {
 }  // namespace
 
 extern "C" {
+// A stream takes memory for its record: its opening fails as an allocation.
+std::FILE* __wrap_fopen(const char* name, const char* mode) {
+    if (!this_one_fails()) return __real_fopen(name, mode);
+    errno = ENOMEM;
+    return nullptr;
+}
 void* __wrap_malloc(std::size_t size) { return this_one_fails() ? nullptr : __real_malloc(size); }
 void* __wrap_calloc(std::size_t count, std::size_t size) {
     return this_one_fails() ? nullptr : __real_calloc(count, size);

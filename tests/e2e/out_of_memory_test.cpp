@@ -1,6 +1,6 @@
 // Allocations of a build failing on purpose: operator new of the standard
-// containers and the malloc of the program's own code (velk_alloc_probe,
-// alloc_probe.cpp). Each allocation fails in turn, either alone or with
+// containers, the malloc of the program's own code and the record of each
+// stream it opens (velk_alloc_probe, alloc_probe.cpp). Each allocation fails in turn, either alone or with
 // every one after it (as under a process memory limit, where the way out
 // gets no memory either). Each run either gets by or ends with "out of
 // memory" and status 2 (the command-file reader's own "out of memory" of
