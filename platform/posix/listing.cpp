@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <new>
 
 #include "platform/platform.h"
 #include "platform/posix/native_name.h"
+#include "platform/spare_record.h"
 
 struct plat_listing {
     int fd;
@@ -20,25 +20,8 @@ struct plat_listing {
     alignas(struct dirent64) char buffer[8192];
 };
 
-// One record kept aside and taken first: a listing starts without taking
-// memory; only a listing opened while another is open takes a record from
-// the heap.
-static plat_listing spare_listing;
-static bool spare_taken = false;
-
-static plat_listing* new_listing() {
-    if (spare_taken) return new (std::nothrow) plat_listing;
-    spare_taken = true;
-    return &spare_listing;
-}
-
-static void release_listing(plat_listing* listing) {
-    if (listing == &spare_listing) {
-        spare_taken = false;
-    } else {
-        delete listing;
-    }
-}
+// The listing record most runs need (spare_record.h).
+static spare_record<plat_listing> spare_listing;
 
 // Opens the directory part of a "dir\*.*" pattern: the pattern without its
 // last component; "." when the pattern has no directory.
@@ -61,7 +44,7 @@ static int open_pattern_directory(const char* pattern) {
 plat_listing* plat_listing_open(const char* pattern, const char** first_name) {
     int fd = open_pattern_directory(pattern);
     if (fd < 0) return nullptr;
-    plat_listing* listing = new_listing();
+    plat_listing* listing = spare_take(spare_listing);
     if (listing == nullptr) {
         close(fd);
         return nullptr;
@@ -91,5 +74,5 @@ const char* plat_listing_next(plat_listing* listing) {
 void plat_listing_close(plat_listing* listing) {
     if (listing == nullptr) return;
     close(listing->fd);
-    release_listing(listing);
+    spare_give_back(spare_listing, listing);
 }
