@@ -11,6 +11,7 @@
 
 #include "engine/classify.h"
 #include "engine/engine.h"
+#include "engine/exit_status.h"
 #include "engine/jobserver.h"
 #include "engine/messages.h"
 #include "engine/names.h"
@@ -211,7 +212,7 @@ int engine_main(int argc, char** argv) {
     argfile_set_reporter("velk", report_argfile_error);
     startup_set_usage_if_no_args();
     char** const given = argv;
-    if (tool_startup(&argc, &argv, print_usage) == STARTUP_DONE) engine_exit(0);
+    if (tool_startup(&argc, &argv, print_usage) == STARTUP_DONE) engine_exit(STATUS_SUCCESS);
     engine_check_interrupt();
 
     arguments_prepare(argc, argv);
@@ -230,7 +231,7 @@ int engine_main(int argc, char** argv) {
     engine_check_interrupt();
 
     engine_cleanup();
-    return engine_close_output(status_sum == 0 ? 0 : 1);
+    return engine_close_output(status_sum == 0 ? STATUS_SUCCESS : STATUS_FAILED);
 }
 
 // ---- the one clean-up of the run and the ways out of the process ------------------
@@ -342,9 +343,9 @@ int engine_close_output(int status) {
     if (std::fclose(stdout) != 0 && errno != EBADF) lost = true;
     if (!lost) return status;
     msg_report('E', MSG_WRITE_ERROR);
-    return status == 0 ? 1 : status;
+    return status == STATUS_SUCCESS ? STATUS_FAILED : status;
 }
 
 void engine_check_interrupt() {
-    if (plat_interrupt_pending()) engine_exit(3);
+    if (plat_interrupt_pending()) engine_exit(STATUS_INTERRUPTED);
 }

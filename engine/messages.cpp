@@ -10,6 +10,7 @@
 #include <new>
 
 #include "engine/engine.h"
+#include "engine/exit_status.h"
 #include "engine/main_flow.h"
 #include "engine/output_order.h"
 #include "startup/argfile.h"
@@ -111,7 +112,7 @@ void msg_fatal(int id, ...) {
     va_start(arguments, id);
     report_line('F', id, arguments);
     va_end(arguments);
-    engine_exit(2);
+    engine_exit(STATUS_FATAL);
 }
 
 void msg_error(int id, ...) {
@@ -120,7 +121,7 @@ void msg_error(int id, ...) {
     va_start(arguments, id);
     report_line('E', id, arguments);
     va_end(arguments);
-    engine_exit(1);
+    engine_exit(STATUS_FAILED);
 }
 
 void msg_warning(int id, ...) {
@@ -160,7 +161,7 @@ void report_argfile_error(int kind, const char* name) {
     char* absolute = name != nullptr ? full_path(name) : nullptr;
     msg_report('E', id, absolute != nullptr ? absolute : given);
     std::free(absolute);
-    engine_exit(1);
+    engine_exit(STATUS_FAILED);
 }
 
 void engine_out_of_memory(int) {
@@ -185,12 +186,12 @@ void engine_out_of_memory(int) {
             // way out says no more and ends without waiting for the compile
             // chains before the stop.
             eng.memory_failure = MEMORY_FAILED_AGAIN;
-            engine_exit(2);
+            engine_exit(STATUS_FATAL);
     }
     leave_if_stopped();
     msg_report('F', MSG_OUT_OF_MEMORY);
     eng.memory_failure = MEMORY_REPORTED;
-    engine_exit(2);
+    engine_exit(STATUS_FATAL);
 }
 
 void engine_out_of_new() {

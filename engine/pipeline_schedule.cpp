@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/exit_status.h"
 #include "engine/main_flow.h"
 #include "engine/pipeline_chain.h"
 #include "platform/platform.h"
@@ -183,7 +184,7 @@ int chain_batch_run() {
 void chains_stop(int status) {
     if (eng.schedule.batch.empty()) return;
     // An interrupt reaches every tool; the run ends once all have ended.
-    bool interrupt = status == 3 && plat_interrupt_pending();
+    bool interrupt = status == STATUS_INTERRUPTED && plat_interrupt_pending();
     chain* stopped = eng.schedule.current;
     if (!interrupt && stopped != nullptr && before_limit(stopped)) {
         // The sequential build would have finished every chain before this

@@ -5,25 +5,23 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/exit_status.h"
 #include "platform/platform.h"
 
 namespace {
 
-// A child ended by a signal other than the interrupt failed: it reads as
-// 128 plus the signal number, which is never 0, 3 or 255.
-constexpr int SIGNAL_STATUS_BASE = 128;
-
 int raw_status_of(const plat_run_result& result) {
-    if (result.interrupted) return 3;
-    if (!result.started) return -1;
-    if (result.signal != 0) return SIGNAL_STATUS_BASE + result.signal;
+    if (result.interrupted) return STATUS_INTERRUPTED;
+    if (!result.started) return RAW_NOT_STARTED;
+    // A child ended by a signal other than the interrupt failed.
+    if (result.signal != 0) return status_by_signal(result.signal);
     return result.exit_code;
 }
 
 void report(const runner_job* job, long long end_us, int raw) {
     if (eng.runner.hooks.tool_ended == nullptr) return;
     runner_tool_run run = {job->tool_type, job->source, job->input, job->start_us,
-                           end_us,         raw & 0xff,  job->lane};
+                           end_us,         tool_status_of_raw(raw), job->lane};
     eng.runner.hooks.tool_ended(&run);
 }
 
@@ -75,7 +73,7 @@ bool runner_start(runner_job* job) {
     job->start_us = plat_monotonic_us();
     job->child = eng.runner.children.start(&request);
     if (job->child != nullptr) return true;
-    report(job, job->start_us, -1);
+    report(job, job->start_us, RAW_NOT_STARTED);
     give_back(job);
     return false;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/exit_status.h"
 #include "engine/main_flow.h"
 #include "engine/messages.h"
 #include "engine/names.h"
@@ -393,12 +394,6 @@ runner_job* tool_runner_job(tool_job* job) { return job->dry ? nullptr : &job->r
 
 namespace {
 
-// The statuses a child reports when it was interrupted; 256 can only be
-// seen where exit codes are wider than 8 bits.
-bool means_interrupt(int raw) {
-    return raw == 3 || raw == 256;
-}
-
 void release_job(tool_job* job) {
     std::free(job->beside);
     argv_free(job->argv, job->command);
@@ -429,22 +424,23 @@ void tool_abandon(tool_job* job) {
 
 int tool_complete(tool_job** held, int raw_status) {
     tool_job* job = *held;
-    int status = 0;
+    int status = STATUS_SUCCESS;
     if (!job->dry) {
         // An interrupt ends the control program here.
-        if (means_interrupt(raw_status)) engine_exit(3);
-        status = raw_status & 0xff;
+        if (raw_means_interrupt(raw_status)) engine_exit(STATUS_INTERRUPTED);
+        status = tool_status_of_raw(raw_status);
         char** start = const_cast<char**>(job->run.argv);
         // A bare name the system's search did not find may still lie beside
         // the control program.
-        if (status == 255 && job->beside == nullptr && std::strpbrk(start[0], "\\/:") == nullptr) {
+        if (status == STATUS_NOT_STARTED && job->beside == nullptr &&
+            std::strpbrk(start[0], "\\/:") == nullptr) {
             job->beside = program_dir(nullptr, nullptr, start[0]);
             if (job->beside == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
             start[0] = job->beside;
             return TOOL_START_AGAIN;
         }
         restore_name(job);
-        if (status == 255) msg_fatal(MSG_CANNOT_EXECUTE, start[0]);
+        if (status == STATUS_NOT_STARTED) msg_fatal(MSG_CANNOT_EXECUTE, start[0]);
         remove_cmdfile(job);
     }
     dstring* input = job->input;
@@ -467,7 +463,7 @@ int run_tool(int tool_type, const strlist* options, dstring* input, dstring* out
             // A stop that came before (a reader of -v's echo that went away
             // gives SIGPIPE right here) starts no tool.
             engine_check_interrupt();
-            raw = -1;
+            raw = RAW_NOT_STARTED;
             // Nothing else runs here: the one slot is free.
             runner_reserve();
             if (runner_start(run)) runner_wait(&raw);

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "engine/exit_status.h"
 #include "platform/capture.h"
 #include "platform/platform.h"
 #include "tools/demo/demo.h"
@@ -85,11 +86,13 @@ int demo_host_run(const demo_run& run, const std::vector<std::string>& command,
     plat_capture_status status = {};
     plat_capture_wait(child, &status);
 
-    if (status.signal == SIGINT) return 3;
+    if (status.signal == SIGINT) return STATUS_INTERRUPTED;
     if (status.signal != 0) {
         return demo_fail(run, command[0] + " ended by signal " + std::to_string(status.signal));
     }
-    if (status.exit_code == 3 || status.exit_code == 255) return 1;
+    if (status.exit_code == STATUS_INTERRUPTED || status.exit_code == STATUS_NOT_STARTED) {
+        return STATUS_FAILED;
+    }
     return status.exit_code;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/exit_status.h"
 #include "platform/platform.h"
 #include "startup/argfile.h"
 #include "tools/demo/demo.h"
@@ -103,5 +104,5 @@ int demo_chain_files(const demo_run& run, std::string* output, std::string* inpu
 
 int demo_fail(const demo_run& run, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", run.tool.c_str(), text.c_str());
-    return 1;
+    return STATUS_FAILED;
 }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "engine/exit_status.h"
 #include "platform/capture.h"
 #include "platform/platform.h"
 #include "startup/argfile.h"
@@ -49,7 +50,7 @@ void standin_sleep(const standin_run& run, int sleep_ms) {
 // What the controls make of the run; its exit status.
 int act(const standin_run& run) {
     int number = 0;
-    if (standin_control("VELK_STANDIN_MEET", run, &number) && !standin_meet(run, number)) return 1;
+    if (standin_control("VELK_STANDIN_MEET", run, &number) && !standin_meet(run, number)) return STATUS_FAILED;
     if (standin_control("VELK_STANDIN_SLEEP", run, &number)) standin_sleep(run, number);
     if (standin_control("VELK_STANDIN_TALK", run, &number)) standin_talk(run, number);
     if (standin_control("VELK_STANDIN_SIGNAL", run, &number)) std::raise(number);
@@ -57,7 +58,7 @@ int act(const standin_run& run) {
         std::fprintf(stderr, "%s: failing with status %d as asked\n", run.tool.c_str(), number);
         return number;
     }
-    if (standin_control("VELK_STANDIN_NOWRITE", run, &number)) return 0;
+    if (standin_control("VELK_STANDIN_NOWRITE", run, &number)) return STATUS_SUCCESS;
     return standin_write_outputs(run, *standin_find_tool(run.tool));
 }
 

@@ -2,6 +2,7 @@
 // content that tells who made it from what.
 #include <cstdio>
 
+#include "engine/exit_status.h"
 #include "platform/platform.h"
 #include "tools/standin/standin.h"
 
@@ -52,8 +53,8 @@ int standin_write_outputs(const standin_run& run, const standin_tool& tool) {
     std::string output = standin_output_name(run, tool);
     if (!output.empty() && !standin_write_file(output, output_text(run, output))) {
         std::fprintf(stderr, "%s: cannot write %s\n", run.tool.c_str(), output.c_str());
-        return 1;
+        return STATUS_FAILED;
     }
-    if (tool.write_extra != nullptr && !tool.write_extra(run, output)) return 1;
-    return 0;
+    if (tool.write_extra != nullptr && !tool.write_extra(run, output)) return STATUS_FAILED;
+    return STATUS_SUCCESS;
 }
