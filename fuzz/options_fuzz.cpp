@@ -39,7 +39,6 @@ int exit_status = 0;
 void start_engine() {
     engine_reset();
     hooks = engine_hooks{};
-    m16c_fptrap = 0;
     m16c_register();
     engine_init();
 }

@@ -19,7 +19,8 @@ void m16c_usage(FILE* stream);
 // ---- target hooks: settings, tool and library names, phase arguments, ------
 // ---- command lines and command files ----------------------------------------
 
-// The floating point library with trap handling is wanted (-fptrap).
+// The floating point library with trap handling is wanted (-fptrap); a
+// setting of the run, which m16c_register sets back to 0.
 extern int m16c_fptrap;
 
 dstring* m16c_progname(int tool_type);

@@ -26,6 +26,9 @@ void m16c_register() {
     set_cc_cmdfile_opt_func(m16c_cmdfile_opt);
     set_cc_cmdfile_write_func(m16c_cmdfile_write);
     argfile_set_filter(m16c_argfile_filter);
+    // The target's own setting starts each run afresh, as the record does
+    // after engine_reset.
+    m16c_fptrap = 0;
     eng.ext_dump = ".pr";
     eng.ext_lc_out = ".abs";
     // A locator map file is made unless -nomap is given.

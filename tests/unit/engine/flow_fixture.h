@@ -19,7 +19,6 @@
 inline void flow_start_engine() {
     engine_reset();
     hooks = engine_hooks{};
-    m16c_fptrap = 0;
     m16c_register();
     engine_init();
 }

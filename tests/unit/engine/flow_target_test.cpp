@@ -47,6 +47,16 @@ TEST_F(FlowTarget, library_names_follow_model_variant_and_tool) {
     EXPECT_EQ(libs(TOOL_DUMP, {1, 2}), "cplx.lib cls.lib");
 }
 
+// A program that runs the engine again (the fuzz targets, these tests)
+// registers the target again; -fptrap of the run before does not stay.
+TEST_F(FlowTarget, next_run_starts_without_trap_library) {
+    const option_entry trap = {"-fptrap", nullptr, 0};
+    hooks.cc_option_func(&trap, "");
+    flow_start_engine();
+    eng.memory_model = dstring_new("s");
+    EXPECT_EQ(libs(TOOL_LINK, {3}), "-lfps");
+}
+
 TEST_F(FlowTarget, program_and_target_names) {
     std::string names;
     for (int tool_type = 0; tool_type <= 16; ++tool_type) {
