@@ -108,9 +108,18 @@ void start_instantiations(chain* c) {
     output_select(c->output);
 }
 
+// The chain's place among the active chains. Chains end about in the order
+// they began, so the search goes from the oldest: it finds an ending chain
+// at once, where one from the newest would pass every chain still active.
+uint32_t active_place(const chain* c) {
+    uint32_t place = 0;
+    uint32_t count = strlist_count(eng.active_chains);
+    while (place < count && strlist_get(eng.active_chains, place) != c->temps) ++place;
+    return place;
+}
+
 void end_chain(chain* c) {
-    strlist_remove(eng.active_chains,
-                   static_cast<uint32_t>(strlist_index_of(eng.active_chains, c->temps)));
+    strlist_remove(eng.active_chains, active_place(c));
     // A dry run made none of these files; a name derived in the current
     // directory may well be one of the user's.
     if (eng.dry_run) {

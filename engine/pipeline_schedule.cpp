@@ -7,6 +7,7 @@
 // sequential build runs them, one after another.
 #include "engine/pipeline_schedule.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/engine.h"
@@ -37,22 +38,48 @@ bool before_limit(const chain* c) {
     return eng.schedule.stop_limit == nullptr || c->order < eng.schedule.stop_limit->order;
 }
 
-// The earliest ready chain that may take a step now; it leaves the ready
-// list.
-chain* pick() {
-    std::size_t best = eng.schedule.ready.size();
-    for (std::size_t i = 0; i < eng.schedule.ready.size(); ++i) {
-        chain* c = eng.schedule.ready[i];
-        if (!before_limit(c)) continue;
-        if (needs_gate(c) && eng.schedule.gate_holder != nullptr && eng.schedule.gate_holder != c)
-            continue;
-        if (best == eng.schedule.ready.size() || c->order < eng.schedule.ready[best]->order)
-            best = i;
+// The heap's order: the earliest chain on top.
+bool later(const chain* a, const chain* b) {
+    return a->order > b->order;
+}
+
+void make_ready(chain* c) {
+    eng.schedule.ready.push_back(c);
+    std::push_heap(eng.schedule.ready.begin(), eng.schedule.ready.end(), later);
+}
+
+chain* take_earliest() {
+    std::pop_heap(eng.schedule.ready.begin(), eng.schedule.ready.end(), later);
+    chain* c = eng.schedule.ready.back();
+    eng.schedule.ready.pop_back();
+    return c;
+}
+
+bool gate_closed_for(const chain* c) {
+    return needs_gate(c) && eng.schedule.gate_holder != nullptr && eng.schedule.gate_holder != c;
+}
+
+// Whether a chain that may run (before the stop) waits for a step.
+bool any_ready() {
+    if (!eng.schedule.ready.empty() && before_limit(eng.schedule.ready.front())) return true;
+    for (chain* c : eng.schedule.held) {
+        if (before_limit(c)) return true;
     }
-    if (best == eng.schedule.ready.size()) return nullptr;
-    chain* chosen = eng.schedule.ready[best];
-    eng.schedule.ready.erase(eng.schedule.ready.begin() + static_cast<std::ptrdiff_t>(best));
-    return chosen;
+    return false;
+}
+
+// The earliest ready chain that may take a step now; it leaves the ready
+// list. Those kept out by the instantiation directory's gate are held until
+// it opens.
+chain* pick() {
+    while (!eng.schedule.ready.empty()) {
+        // Everything below a chain after the stop comes after it as well.
+        if (!before_limit(eng.schedule.ready.front())) return nullptr;
+        chain* c = take_earliest();
+        if (!gate_closed_for(c)) return c;
+        eng.schedule.held.push_back(c);
+    }
+    return nullptr;
 }
 
 void enter(chain* c) {
@@ -65,7 +92,7 @@ void tool_ended(chain* c, int raw_status) {
     enter(c);
     chain_tool_ended(c, raw_status);
     enter(nullptr);
-    if (c->state == CHAIN_READY) eng.schedule.ready.push_back(c);
+    if (c->state == CHAIN_READY) make_ready(c);
 }
 
 // Starts the chain's tool in the reserved slot; a tool that cannot be
@@ -113,9 +140,7 @@ void drive() {
             take_step(c);
         }
         if (runner_running() == 0) {
-            bool more = false;
-            for (chain* c : eng.schedule.ready) more = more || before_limit(c);
-            if (!more) return;
+            if (!any_ready()) return;
             continue;
         }
         int raw_status = 0;
@@ -131,16 +156,20 @@ void drive() {
 
 void schedule_add(chain* c) {
     eng.schedule.batch.push_back(c);
-    eng.schedule.ready.push_back(c);
+    make_ready(c);
 }
 
 void schedule_ended(chain* c) {
-    if (eng.schedule.gate_holder == c) eng.schedule.gate_holder = nullptr;
+    if (eng.schedule.gate_holder == c) {
+        eng.schedule.gate_holder = nullptr;
+        for (chain* held : eng.schedule.held) make_ready(held);
+        eng.schedule.held.clear();
+    }
     chain* parent = c->parent;
     if (parent != nullptr && --parent->children_left == 0) {
         parent->state = CHAIN_READY;
         parent->order |= ORDER_ROOM;
-        eng.schedule.ready.push_back(parent);
+        make_ready(parent);
     }
 }
 
@@ -165,6 +194,7 @@ void release_batch() {
     for (chain* c : eng.schedule.batch) chain_free(c);
     eng.schedule.batch.clear();
     eng.schedule.ready.clear();
+    eng.schedule.held.clear();
     eng.schedule.gate_holder = nullptr;
     eng.schedule.current = nullptr;
 }

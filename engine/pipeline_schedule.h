@@ -13,9 +13,14 @@ struct chain;
 
 // The module's part of the run state (engine_state::schedule).
 struct schedule_state {
-    // The chains of the batch under way, and those that may take a step.
+    // The chains of the batch under way, and those that may take a step:
+    // a heap with the earliest in the order of the sequential build on top,
+    // so that finding it costs the same with ten chains or ten thousand.
     std::vector<chain*> batch;
     std::vector<chain*> ready;
+    // Ready chains that wait for the instantiation directory (gate_holder);
+    // they go back on the heap once it is free.
+    std::vector<chain*> held;
     // The chain velk works on now, to which an early end is charged.
     chain* current = nullptr;
     // While a run ends early: only the chains before this one go on.
