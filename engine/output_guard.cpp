@@ -22,9 +22,12 @@ namespace {
 
 using file_identity = std::pair<unsigned long long, unsigned long long>;
 
+// The inputs by their texts, and by their identities once an output
+// exists: in a clean build no output does, and no input is looked at.
 struct input_set {
     std::set<std::string> texts;
     std::set<file_identity> identities;
+    bool identified = false;
 };
 
 bool identity_of(const char* name, file_identity* identity) {
@@ -34,21 +37,31 @@ bool identity_of(const char* name, file_identity* identity) {
     return true;
 }
 
+const char* input_name(uint32_t i) {
+    return name_text(static_cast<dstring*>(strlist_get(eng.input_files, i)));
+}
+
 input_set given_inputs() {
     input_set inputs;
-    for (uint32_t i = 0; i < strlist_count(eng.input_files); ++i) {
-        const char* name = name_text(static_cast<dstring*>(strlist_get(eng.input_files, i)));
-        inputs.texts.insert(name);
-        file_identity identity;
-        if (identity_of(name, &identity)) inputs.identities.insert(identity);
-    }
+    for (uint32_t i = 0; i < strlist_count(eng.input_files); ++i) inputs.texts.insert(input_name(i));
     return inputs;
 }
 
-bool is_input(const input_set& inputs, const char* name) {
+void identify_inputs(input_set& inputs) {
+    if (inputs.identified) return;
+    for (uint32_t i = 0; i < strlist_count(eng.input_files); ++i) {
+        file_identity identity;
+        if (identity_of(input_name(i), &identity)) inputs.identities.insert(identity);
+    }
+    inputs.identified = true;
+}
+
+bool is_input(input_set& inputs, const char* name) {
     if (inputs.texts.count(name) != 0) return true;
     file_identity identity;
-    return identity_of(name, &identity) && inputs.identities.count(identity) != 0;
+    if (!identity_of(name, &identity)) return false;
+    identify_inputs(inputs);
+    return inputs.identities.count(identity) != 0;
 }
 
 // The files of the run's sources, group by group as run_phases compiles
