@@ -189,7 +189,8 @@ void record_run(const runner_tool_run* run) {
 }
 
 // What watches the tools the runner starts: make's jobserver for a build
-// with more than one tool at once, and the timeline of -trace.
+// with more than one tool at once, and the timeline of -trace (whose file
+// run_phases opens).
 void watch_runs() {
     if (eng.jobs > 1) {
         jobserver_connect();
@@ -197,7 +198,6 @@ void watch_runs() {
         eng.runner.hooks.token_release = jobserver_release;
     }
     eng.runner.hooks.tool_ended = record_run;
-    trace_open();
 }
 
 }  // namespace

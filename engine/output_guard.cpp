@@ -2,8 +2,11 @@
 // -o a.c a.c` would put an object where the source was. Before any tool
 // runs, every file the run is to write under a name of the user's is
 // compared with every input file, by its text and by file identity, so that
-// the same file reached by another spelling (./a.c, a link) counts as well.
-// Files made under temporary names are never the user's and are left out.
+// the same file reached by another spelling (./a.c, a link) counts as well:
+// the tools' products, the files velk writes itself (the dependency file,
+// the trace, the instantiation file, the headers of template information
+// files) and the locator's map. Files made under temporary names are never
+// the user's and are left out.
 #include "engine/output_guard.h"
 
 #include <set>
@@ -64,8 +67,26 @@ bool is_input(input_set& inputs, const char* name) {
     return inputs.identities.count(identity) != 0;
 }
 
+void add_name(strlist* outputs, const dstring* name) {
+    if (name != nullptr) strlist_add(outputs, dstring_copy(name));
+}
+
+// A C++ source's template information file, which the front end writes
+// (velk puts its header in front of it under automatic instantiation), and
+// the instantiation file, which lists the objects of the instantiations once
+// a C++ source is assembled.
+void add_cxx_records(const strlist* sources, strlist* outputs) {
+    if (strlist_count(sources) == 0) return;
+    for (uint32_t i = 0; i < strlist_count(sources); ++i) {
+        auto source = static_cast<const dstring*>(strlist_get(sources, i));
+        strlist_add(outputs, derive_name(name_text(source), eng.ext_ti, 1));
+    }
+    bool assembled = !eng.stop_at_ic && !eng.stop_at_src;
+    if (eng.one_inst_per_obj && assembled) add_name(outputs, eng.inst_file);
+}
+
 // The files of the run's sources, group by group as run_phases compiles
-// them, or preprocesses them under -E.
+// them, or preprocesses them under -E; the dependency file that lists them.
 void add_source_products(strlist* outputs) {
     if (eng.preprocess_mode != 0) {
         for (const strlist* sources : {eng.cxx_files, eng.c_files}) {
@@ -82,17 +103,24 @@ void add_source_products(strlist* outputs) {
             chain_named_files(g.tool_type, static_cast<const dstring*>(strlist_get(sources, i)),
                               outputs);
         }
+        if (g.tool_type == TOOL_CXX) add_cxx_records(sources, outputs);
     }
+    add_name(outputs, eng.dependency_file);
 }
 
-// The linked file when it keeps a name of the user's, and the located file.
+// The linked file when it keeps a name of the user's, the located file and
+// the map the locator writes beside it.
 void add_link_products(strlist* outputs) {
     bool links = !eng.stop_at_ic && !eng.stop_at_src && (!eng.stop_at_obj || eng.force_prelink) &&
                  eng.preprocess_mode == 0;
     if (!links) return;
     if (eng.stop_at_link || eng.keep_temps) strlist_add(outputs, link_output_name());
     if (eng.stop_at_link) return;
-    strlist_add(outputs, located_name());
+    dstring* located = located_name();
+    if (eng.make_map || eng.abs_list) {
+        strlist_add(outputs, derive_name(name_text(located), eng.ext_map, 0));
+    }
+    strlist_add(outputs, located);
 }
 
 }  // namespace
@@ -101,6 +129,7 @@ void refuse_overwriting_inputs() {
     strlist* outputs = strlist_new(strlist_count(eng.input_files) + 4);
     add_source_products(outputs);
     add_link_products(outputs);
+    if (!eng.trace.file_name.empty()) list_add_word(outputs, eng.trace.file_name.c_str());
     input_set inputs = given_inputs();
     for (uint32_t i = 0; i < strlist_count(outputs); ++i) {
         const char* output = name_text(static_cast<dstring*>(strlist_get(outputs, i)));

@@ -17,6 +17,7 @@
 #include "engine/pipeline_chain.h"
 #include "engine/pipeline_schedule.h"
 #include "engine/tool.h"
+#include "engine/trace.h"
 
 // ---- the groups of sources and the located file --------------------------------
 
@@ -173,6 +174,8 @@ int run_phases() {
     count_inputs();
     drop_shared_output_name();
     refuse_overwriting_inputs();
+    // Only now is the trace file known to be none of the inputs.
+    trace_open();
     eng.cxx_build = does_cxx_work() ? 1 : 0;
     inst_prepare();
     list_add_word(eng.munch_opts, "-i3");

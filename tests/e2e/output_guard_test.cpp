@@ -1,6 +1,8 @@
-// A build never writes over a file given to it as an input: a -o name or a
-// derived name that is an input, by its text or as the same file under
-// another spelling, is refused before any tool runs, and nothing is left.
+// A build never writes over a file given to it as an input: a -o name, a
+// derived name or a file velk writes itself that is an input, by its text or
+// as the same file under another spelling, is refused before any tool runs,
+// and nothing is left.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ struct guard_case {
     words args;
     std::string refused;  // the output named in the message; empty: the run goes on
     words inputs;         // the files there before the run
+    words linked = {};    // hard links made to the first input, there as well
 };
 
 const std::vector<guard_case> guard_cases = {
@@ -32,7 +35,24 @@ const std::vector<guard_case> guard_cases = {
     {{"-c", "-o", "./a.c", "a.c"}, "./a.c", {"a.c"}},
     {{"-c", "-o", "sub\\..\\a.c", "a.c"}, "sub\\..\\a.c", {"a.c", "sub/x.c"}},
     {{"-c", "-o", "a.c", "sub/../a.c"}, "a.c", {"a.c", "sub/x.c"}},
-    // Outputs beside the inputs go on.
+    // What velk writes itself, the locator's map, and a template
+    // information file that is a second name of a source.
+    {{"-c", "a.c", "--dependency_file", "a.c"}, "a.c", {"a.c"}},
+    {{"-c", "-trace", "a.c", "a.c"}, "a.c", {"a.c"}},
+    {{"-c", "-trace", "./a.c", "a.c"}, "./a.c", {"a.c"}},
+    {{"-c", "--instantiation_file", "a.cpp", "a.cpp"}, "a.cpp", {"a.cpp"}},
+    {{"-o", "p.abs", "a.c"}, "p.map", {"a.c"}, {"p.map"}},
+    {{"-o", "sub/p.abs", "a.c"}, "sub/p.map", {"a.c", "sub/x.c"}, {"sub/p.map"}},
+    {{"-c", "a.cpp"}, "a.ti", {"a.cpp"}, {"a.ti"}},
+    // Outputs beside the inputs go on: files velk would write only in
+    // another kind of build, a map that is not asked for.
+    {{"-c", "a.c", "--instantiation_file", "a.c"}, "", {"a.c"}},
+    {{"-c", "--no_auto_instantiation", "a.cpp"}, "a.ti", {"a.cpp"}, {"a.ti"}},
+    {{"-c", "--no_one_instantiation_per_object", "--instantiation_file", "a.cpp", "a.cpp"},
+     "",
+     {"a.cpp"}},
+    {{"-nomap", "-o", "p.abs", "a.c"}, "", {"a.c"}, {"p.map"}},
+    {{"-c", "--dependency_file", "a.d", "a.c"}, "", {"a.c"}},
     {{"-c", "-o", "b.obj", "a.c"}, "", {"a.c"}},
     {{"-cs", "a.c", "a.obj"}, "", {"a.c", "a.obj"}},
 };
@@ -44,6 +64,10 @@ TEST_F(OutputGuard, an_output_that_is_an_input_is_refused_before_any_tool_runs) 
         SCOPED_TRACE(line);
         ASSERT_TRUE(fresh_sandbox(&box, "guard"));
         for (const std::string& input : c.inputs) e2e_write_file(box, input, "input " + input + "\n");
+        for (const std::string& link : c.linked) {
+            std::filesystem::create_hard_link(e2e_work_path(box, c.inputs[0]),
+                                              e2e_work_path(box, link));
+        }
         e2e_result r = e2e_velk(box, c.args);
         if (c.refused.empty()) {
             EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -52,7 +76,7 @@ TEST_F(OutputGuard, an_output_that_is_an_input_is_refused_before_any_tool_runs) 
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, "velk: E 031: output would overwrite input file: " + c.refused + "\n");
         EXPECT_TRUE(r.records.empty());
-        words expected;
+        words expected = c.linked;
         for (const std::string& input : c.inputs) {
             expected.push_back(input);
             if (input.find('/') != std::string::npos) expected.push_back(input.substr(0, input.find('/') + 1));
