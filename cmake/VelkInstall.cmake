@@ -30,6 +30,8 @@ install(TARGETS velk RUNTIME DESTINATION ${VELK_INSTALL_BINDIR} COMPONENT velk)
 # velk-m16c.cmake; cmake\ in the Windows tree), which finds velk from there.
 install(FILES cmake/velk-m16c.cmake cmake/velk-m16c-rules.cmake
         DESTINATION ${VELK_INSTALL_CMAKEDIR} COMPONENT velk)
+install(FILES cmake/Compiler/VELK-C.cmake cmake/Compiler/VELK-CXX.cmake cmake/Compiler/VELK-ASM.cmake
+        DESTINATION ${VELK_INSTALL_CMAKEDIR}/Compiler COMPONENT velk)
 install(FILES README.md docs/guide.md DESTINATION ${VELK_INSTALL_DOCDIR} COMPONENT velk)
 if(WIN32)
   install(FILES packaging/README-windows.txt DESTINATION . RENAME README.txt COMPONENT velk)

@@ -53,29 +53,65 @@ foreach(lang IN ITEMS C CXX ASM)
   set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO_INIT "-O -g")
 endforeach()
 
-# The toolchain has no librarian and no shared objects: once the whole
-# project is read, a library of those kinds ends the configuration with a
-# word on what to use instead.
-function(_velk_check_libraries directory)
+# Once the whole project is read, every target is checked for what the
+# toolchain cannot give, with a word on what to do instead.
+#
+# It has no librarian and no shared objects: a library of those kinds ends
+# the configuration.
+function(_velk_check_library target directory)
+  get_target_property(type ${target} TYPE)
+  if(type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$")
+    message(FATAL_ERROR
+      "velk-m16c: ${target} (in ${directory}) is a ${type}, but the M16C toolchain has no "
+      "librarian and no shared objects: make it an OBJECT library "
+      "(add_library(${target} OBJECT ...)) and link it into the executable with "
+      "target_link_libraries, which links its objects.")
+  endif()
+endfunction()
+
+# Its compilers implement the language levels of Compiler/VELK-<lang>.cmake
+# (those with a <lang><level>_STANDARD_COMPILE_OPTION). A <lang>_STANDARD
+# beyond them ends the configuration when it is required; otherwise CMake
+# lets it fall back to the level the compiler has, and says so here.
+function(_velk_check_language_level target directory lang)
+  get_target_property(level ${target} ${lang}_STANDARD)
+  if(NOT level OR DEFINED CMAKE_${lang}${level}_STANDARD_COMPILE_OPTION)
+    return()
+  endif()
+  set(name_C "C")
+  set(name_CXX "C++")
+  set(compiler_C "C compiler balk")
+  set(compiler_CXX "C++ front end fenk")
+  set(has "velk's ${compiler_${lang}} implements ${name_${lang}}${CMAKE_${lang}_STANDARD_DEFAULT} only")
+  get_target_property(required ${target} ${lang}_STANDARD_REQUIRED)
+  if(required)
+    message(FATAL_ERROR "velk-m16c: ${target} (in ${directory}) requires ${name_${lang}}${level} "
+                        "(${lang}_STANDARD ${level}, ${lang}_STANDARD_REQUIRED), but ${has}.")
+  endif()
+  message(STATUS "velk-m16c: ${target} (in ${directory}) asks for ${name_${lang}}${level} "
+                 "(${lang}_STANDARD ${level}), but ${has}: as ${lang}_STANDARD_REQUIRED is off, "
+                 "it is compiled as ${name_${lang}}${CMAKE_${lang}_STANDARD_DEFAULT}.")
+endfunction()
+
+function(_velk_check_targets directory)
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
   get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$")
-      message(FATAL_ERROR
-        "velk-m16c: ${target} (in ${directory}) is a ${type}, but the M16C toolchain has no "
-        "librarian and no shared objects: make it an OBJECT library "
-        "(add_library(${target} OBJECT ...)) and link it into the executable with "
-        "target_link_libraries, which links its objects.")
-    endif()
+    _velk_check_library(${target} "${directory}")
+    foreach(lang IN ITEMS C CXX)
+      if(lang IN_LIST languages)
+        _velk_check_language_level(${target} "${directory}" ${lang})
+      endif()
+    endforeach()
   endforeach()
   get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
   foreach(subdirectory IN LISTS subdirectories)
-    _velk_check_libraries("${subdirectory}")
+    _velk_check_targets("${subdirectory}")
   endforeach()
 endfunction()
-get_property(_velk_check_deferred GLOBAL PROPERTY VELK_LIBRARY_CHECK_DEFERRED)
+get_property(_velk_check_deferred GLOBAL PROPERTY VELK_TARGET_CHECK_DEFERRED)
 if(NOT _velk_check_deferred)
-  set_property(GLOBAL PROPERTY VELK_LIBRARY_CHECK_DEFERRED TRUE)
+  set_property(GLOBAL PROPERTY VELK_TARGET_CHECK_DEFERRED TRUE)
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}"
-                 CALL _velk_check_libraries "${CMAKE_SOURCE_DIR}")
+                 CALL _velk_check_targets "${CMAKE_SOURCE_DIR}")
 endif()

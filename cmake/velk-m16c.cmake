@@ -43,18 +43,54 @@ if(NOT VELK_OUTPUT_FORMAT MATCHES "^(srec|ihex|ieee|tiof)$")
     "velk-m16c: VELK_OUTPUT_FORMAT is srec, ihex, ieee or tiof, not '${VELK_OUTPUT_FORMAT}'")
 endif()
 
+# The tools must be where velk will look for them: in VELKBIN when it is
+# given, else in VELKBIN of the environment, else beside velk. Configure
+# stops here when one is missing, rather than the first build with
+# "cannot execute command".
+if(VELKBIN)
+  set(_velk_tool_dir "${VELKBIN}")
+  set(_velk_tool_dir_named "VELKBIN")
+elseif(NOT "$ENV{VELKBIN}" MATCHES "^[ \t]*$")
+  string(STRIP "$ENV{VELKBIN}" _velk_tool_dir)
+  set(_velk_tool_dir_named "VELKBIN of the environment")
+else()
+  get_filename_component(_velk_tool_dir "${VELK}" DIRECTORY)
+  set(_velk_tool_dir_named "velk's own directory, as VELKBIN is not set")
+endif()
+set(_velk_missing_tools "")
+foreach(tool IN ITEMS fenk balk tursk hovsk jorsk sarsk gamsk wirk)
+  if(CMAKE_HOST_WIN32)
+    string(APPEND tool .exe)
+  endif()
+  if(NOT EXISTS "${_velk_tool_dir}/${tool}" OR IS_DIRECTORY "${_velk_tool_dir}/${tool}")
+    list(APPEND _velk_missing_tools ${tool})
+  endif()
+endforeach()
+if(NOT IS_DIRECTORY "${_velk_tool_dir}")
+  message(FATAL_ERROR "velk-m16c: velk would not find the M16C tools: "
+    "${_velk_tool_dir} (${_velk_tool_dir_named}) is no directory. "
+    "Name the tools' directory with -DVELKBIN=<directory>.")
+elseif(_velk_missing_tools)
+  list(JOIN _velk_missing_tools ", " _velk_missing_tools)
+  message(FATAL_ERROR "velk-m16c: velk would not find the M16C tools: "
+    "${_velk_tool_dir} (${_velk_tool_dir_named}) has no ${_velk_missing_tools}. "
+    "Name the tools' directory with -DVELKBIN=<directory>.")
+endif()
+
 # velk is named for every language, and CMake is told what it is: left to
 # identify it, CMake would compile its probe through the tools, and with
 # tools built on a host compiler it would take velk for that compiler and
-# give it that compiler's options. Nothing is compiled to test it either;
-# the first build shows whether the tools are there.
+# give it that compiler's options. Nothing is compiled to test it either.
+# What CMake then knows of the compiler (the language levels, the assembly
+# sources) is in Compiler/VELK-<language>.cmake beside this file, which
+# CMake looks up along CMAKE_MODULE_PATH.
 foreach(lang IN ITEMS C CXX ASM)
   set(CMAKE_${lang}_COMPILER "${VELK}")
   set(CMAKE_${lang}_COMPILER_ID VELK)
   set(CMAKE_${lang}_COMPILER_ID_RUN TRUE)
   set(CMAKE_${lang}_COMPILER_FORCED TRUE)
 endforeach()
-set(CMAKE_ASM_SOURCE_FILE_EXTENSIONS s;asm;src)
+list(APPEND CMAKE_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}")
 set(CMAKE_USER_MAKE_RULES_OVERRIDE "${CMAKE_CURRENT_LIST_DIR}/velk-m16c-rules.cmake")
 
 # A check that builds a test program (try_compile) builds it the same way.

@@ -26,7 +26,9 @@ echo "== $(basename "$deb")"
 deb_files=$(cd "$root/usr" && find . -type f | sort)
 echo "$deb_files"
 for file in bin/velk share/man/man1/velk.1 share/doc/velk/guide.md share/doc/velk/README.md \
-    share/doc/velk/LICENSE; do
+    share/doc/velk/LICENSE share/velk/cmake/velk-m16c.cmake share/velk/cmake/velk-m16c-rules.cmake \
+    share/velk/cmake/Compiler/VELK-C.cmake share/velk/cmake/Compiler/VELK-CXX.cmake \
+    share/velk/cmake/Compiler/VELK-ASM.cmake; do
     [ -f "$root/usr/$file" ] || fail "$file missing from the .deb"
 done
 for tool in fenk balk tursk hovsk jorsk sarsk gamsk wirk; do

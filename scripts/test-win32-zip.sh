@@ -26,10 +26,16 @@ unzip -q "$zip" -d "$scratch"
 echo "== $(basename "$zip")"
 (cd "$scratch" && find . -type f | sort)
 dir=$(ls -d "$scratch"/velk-*-win32)
-for file in velk.exe README.txt LICENSE.txt doc/guide.md doc/README.md; do
+for file in velk.exe README.txt LICENSE.txt doc/guide.md doc/README.md cmake/velk-m16c.cmake \
+    cmake/velk-m16c-rules.cmake cmake/Compiler/VELK-C.cmake cmake/Compiler/VELK-CXX.cmake \
+    cmake/Compiler/VELK-ASM.cmake; do
     [ -f "$dir/$file" ] || fail "$file missing from the zip"
 done
 grep -q VELKBIN "$dir/README.txt" || fail "README.txt does not say how VELKBIN works"
+# The readme names every folder of the zip, as Windows writes it (doc\).
+for folder in $(cd "$dir" && find . -mindepth 1 -maxdepth 1 -type d -printf '%P\n'); do
+    grep -qF "$folder\\" "$dir/README.txt" || fail "README.txt does not name the folder $folder\\"
+done
 
 banner=$(wine "$dir/velk.exe" -V 2>&1 | tr -d '\r')
 echo "$banner"

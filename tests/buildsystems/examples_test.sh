@@ -134,7 +134,7 @@ echo 'int f(void) { return 1; }' >"$work/static-src/f.c"
 printf 'cmake_minimum_required(VERSION 3.20)\nproject(s C)\nadd_library(parts f.c)\n' \
     >"$work/static-src/CMakeLists.txt"
 if cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/velk-m16c.cmake" -DVELK="$velk" \
-    -S "$work/static-src" -B "$work/static" >"$work/static.log" 2>&1; then
+    -DVELKBIN="$demobin" -S "$work/static-src" -B "$work/static" >"$work/static.log" 2>&1; then
     fail "a STATIC library configured"
 fi
 grep -q "parts .*STATIC_LIBRARY.*no librarian" <(tr -d '\n' <"$work/static.log") ||
