@@ -15,6 +15,8 @@ rm -f build/packages/velk*.deb build/packages/velk-*-Linux.tar.gz
 cpack --preset release >/dev/null
 deb=$(ls build/packages/velk_*.deb)
 tgz=$(ls build/packages/velk-*-Linux.tar.gz)
+# The tools' names as the build lists them: "<role> <name>" a line.
+tool_names=$(cut -d' ' -f2 "$top/build/release/tool-names.txt")
 
 fail() { echo "test-packages: $*" >&2; exit 1; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velk-packages.XXXXXX")
@@ -31,7 +33,7 @@ for file in bin/velk share/man/man1/velk.1 share/doc/velk/guide.md share/doc/vel
     share/velk/cmake/Compiler/VELK-ASM.cmake; do
     [ -f "$root/usr/$file" ] || fail "$file missing from the .deb"
 done
-for tool in fenk balk tursk hovsk jorsk sarsk gamsk wirk; do
+for tool in $tool_names; do
     [ -x "$root/usr/libexec/velk/demo/$tool" ] || fail "demonstration tool $tool missing"
     [ ! -e "$root/usr/bin/$tool" ] || fail "$tool must not be in bin/"
 done

@@ -19,6 +19,8 @@ cmake --build --preset win32-release
 rm -f build/packages/velk-*-win32.zip
 cpack --preset win32-release >/dev/null
 zip=$(ls build/packages/velk-*-win32.zip)
+# The name of the tool with the role, as the build lists them.
+tool_name() { sed -n "s/^$1 //p" "$top/build/win32-release/tool-names.txt"; }
 
 fail() { echo "test-win32-zip: $*" >&2; exit 1; }
 scratch=$(mktemp -d "$TMPDIR/velk-zip.XXXXXX")
@@ -51,5 +53,6 @@ status=0
 [ $status -eq 0 ] || fail "velk.exe -v -srec a.c ended with status $status"
 [ -f "$work/a.sre" ] || fail "the build wrote no a.sre"
 tools=$(sed -n 's/^tool //p' "$work/log" | tr -d '\r' | tr '\n' ' ')
-[ "$tools" = "balk tursk jorsk wirk " ] || fail "the build ran: $tools"
+expected="$(tool_name cc) $(tool_name asm) $(tool_name link) $(tool_name lc) "
+[ "$tools" = "$expected" ] || fail "the build ran: $tools"
 echo "velk.exe from the zip built a.sre under Wine with: $tools"

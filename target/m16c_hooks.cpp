@@ -9,6 +9,7 @@
 #include "engine/messages.h"
 #include "startup/argfile.h"
 #include "target/m16c.h"
+#include "velk_tool_names.h"
 
 // ---- registration ------------------------------------------------------------------
 
@@ -44,22 +45,23 @@ namespace {
 // The control program answers to type 4 as well as to TOOL_SELF.
 constexpr int TOOL_CONTROL_PROGRAM = 4;
 
-// The program of each tool type; the types not listed have none.
+// The program of each tool type (the tools' names are the build's,
+// VELK_TOOLS); the types not listed have none.
 struct tool_program {
     int tool_type;
     const char* name;
 };
 
 const tool_program tool_programs[] = {
-    {TOOL_ASM, "tursk"},
-    {TOOL_CC, "balk"},
-    {TOOL_CXX, "fenk"},
+    {TOOL_ASM, VELK_TOOL_ASM},
+    {TOOL_CC, VELK_TOOL_CC},
+    {TOOL_CXX, VELK_TOOL_CXX},
     {TOOL_CONTROL_PROGRAM, "velk"},
-    {TOOL_LC, "wirk"},
-    {TOOL_LINK, "jorsk"},
-    {TOOL_MUNCH, "gamsk"},
-    {TOOL_PRELINK, "hovsk"},
-    {TOOL_DUMP, "sarsk"},
+    {TOOL_LC, VELK_TOOL_LC},
+    {TOOL_LINK, VELK_TOOL_LINK},
+    {TOOL_MUNCH, VELK_TOOL_MUNCH},
+    {TOOL_PRELINK, VELK_TOOL_PRELINK},
+    {TOOL_DUMP, VELK_TOOL_DUMP},
     {TOOL_SELF, "velk"},
 };
 

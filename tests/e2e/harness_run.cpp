@@ -5,6 +5,7 @@
 #include "platform/capture.h"
 #include "platform/platform.h"
 #include "tests/e2e/harness.h"
+#include "velk_tool_names.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ constexpr int INTERRUPT_WAIT_MS = 60000;
 // delivered by a thread of its own (Windows) on a busy machine.
 constexpr int INPUT_CLOSE_DELAY_MS = 1000;
 
-const char* const tool_names[] = {"fenk",  "balk",  "tursk", "hovsk",
-                                  "jorsk", "sarsk", "gamsk", "wirk"};
+const char* const tool_names[] = {VELK_TOOL_NAME_LIST};
 
 // Unset for every run, so that the test program's own environment cannot
 // steer the control program or the stand-ins.

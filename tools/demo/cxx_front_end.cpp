@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "tools/demo/demo.h"
+#include "velk_tool_names.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ std::string comment_safe(const std::string& text) {
 // statement, every line a string literal.
 std::string wrap_assembly(const std::string& assembly, const std::string& source) {
     std::string c =
-        "/* Intermediate C written by the demonstration fenk from " + comment_safe(source) +
+        "/* Intermediate C written by the demonstration " VELK_TOOL_CXX " from " +
+        comment_safe(source) +
         ":\n   the host C++ compiler's assembly for it, as one top-level asm statement. */\n"
         "__asm__(\n";
     // The C compiler's own sections are left as the asm statement found
@@ -82,7 +84,7 @@ std::string wrap_assembly(const std::string& assembly, const std::string& source
 
 int write_template_info(const demo_run& run, const std::string& source) {
     std::string name = demo_replace_extension(demo_file_part(source), ".ti");
-    std::string text = "Written by the demonstration fenk for " + source +
+    std::string text = "Written by the demonstration " VELK_TOOL_CXX " for " + source +
                        ": the host C++ compiler instantiates templates inside each object,\n"
                        "so no instantiation files are named here.\n";
     return demo_write_file(name, text) ? 0 : demo_fail(run, "cannot write " + name);

@@ -20,6 +20,7 @@
 
 #include "platform/platform.h"
 #include "tools/demo/demo.h"
+#include "velk_tool_names.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int demo_gamsk(const demo_run& run) {
     if (!demo_read_file(dump_name, &dump)) return demo_fail(run, "cannot read " + dump_name);
 
     std::vector<std::string> constructors = constructors_in_dump(dump);
-    std::string c = "/* Written by the demonstration gamsk from the dump " +
+    std::string c = "/* Written by the demonstration " VELK_TOOL_MUNCH " from the dump " +
                     demo_file_part(dump_name) +
                     ".\n   The host compiler lists static constructors in .init_array itself;"
                     " found in the dump:\n";

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "tools/demo/demo.h"
+#include "velk_tool_names.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ int write_map(const demo_run& run, const std::string& linked, const std::string&
         return status;
     }
     std::string map = demo_replace_extension(output, ".map");
-    std::string text = "Map of " + output + ", written by the demonstration wirk (host code)\n" +
+    std::string text = "Map of " + output +
+                       ", written by the demonstration " VELK_TOOL_LC " (host code)\n" +
                        "Located from " + linked + "\nFormat: " + chosen.title + "\n\n" +
                        section_table(sections) + "\n" + symbol_table(symbols);
     return demo_write_file(map, text) ? 0 : demo_fail(run, "cannot write " + map);

@@ -1,9 +1,11 @@
 // The demonstration toolchain's one program: the name it was started under
 // picks the tool.
 #include <cstdio>
-#include <cstring>
+#include <string>
 
+#include "engine/exit_status.h"
 #include "tools/demo/demo.h"
+#include "velk_tool_names.h"
 
 namespace {
 
@@ -14,15 +16,26 @@ struct demo_tool {
 };
 
 const demo_tool tools[] = {
-    {"fenk", demo_fenk, "C++ front end: g++ -S, the assembly wrapped into intermediate C"},
-    {"balk", demo_balk, "C compiler: gcc -S"},
-    {"tursk", demo_tursk, "assembler: as"},
-    {"hovsk", demo_hovsk, "C++ pre-linker: writes the object list"},
-    {"jorsk", demo_jorsk, "linker: ld (ld -r for -r)"},
-    {"sarsk", demo_sarsk, "dump tool: nm"},
-    {"gamsk", demo_gamsk, "C++ muncher: a C file from the dump"},
-    {"wirk", demo_wirk, "locator: objcopy, and a map file for -M"},
+    {VELK_TOOL_CXX, demo_fenk, "C++ front end: g++ -S, the assembly wrapped into intermediate C"},
+    {VELK_TOOL_CC, demo_balk, "C compiler: gcc -S"},
+    {VELK_TOOL_ASM, demo_tursk, "assembler: as"},
+    {VELK_TOOL_PRELINK, demo_hovsk, "C++ pre-linker: writes the object list"},
+    {VELK_TOOL_LINK, demo_jorsk, "linker: ld (ld -r for -r)"},
+    {VELK_TOOL_DUMP, demo_sarsk, "dump tool: nm"},
+    {VELK_TOOL_MUNCH, demo_gamsk, "C++ muncher: a C file from the dump"},
+    {VELK_TOOL_LC, demo_wirk, "locator: objcopy, and a map file for -M"},
 };
+
+// The tools' names as a sentence lists them: "a, b or c".
+std::string spoken_names() {
+    std::string names;
+    const std::size_t count = sizeof tools / sizeof tools[0];
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) names += i + 1 < count ? ", " : " or ";
+        names += tools[i].name;
+    }
+    return names;
+}
 
 }  // namespace
 
@@ -36,13 +49,12 @@ int main(int argc, char** argv) {
                 "usage: %s -f <command file>\n"
                 "  demonstration %s (host code, not M16C code)\n",
                 tool.name, tool.does);
-            return 0;
+            return STATUS_SUCCESS;
         }
         return tool.run(run);
     }
     std::fprintf(stderr,
-                 "%s: not a tool of the demonstration toolchain; install this program as"
-                 " fenk, balk, tursk, hovsk, jorsk, sarsk, gamsk or wirk\n",
-                 run.tool.c_str());
-    return 1;
+                 "%s: not a tool of the demonstration toolchain; install this program as %s\n",
+                 run.tool.c_str(), spoken_names().c_str());
+    return STATUS_FAILED;
 }

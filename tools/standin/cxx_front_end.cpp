@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "tools/standin/standin_cxx.h"
+#include "velk_tool_names.h"
 
 namespace {
 
@@ -60,13 +61,13 @@ bool standin_write_instantiations(const standin_run& run, const std::string& out
     const std::string& source = run.words.back();
     std::string directory = value_of(run, "--instantiation_dir");
 
-    std::string ti = "made by fenk from " + source + "\n";
+    std::string ti = "made by " VELK_TOOL_CXX " from " + source + "\n";
     for (const instantiation& each : instantiated_names(source)) {
         std::string file =
             (directory.empty() ? "" : directory + plat_dir_separator()) + each.name + ".ii";
         std::string ic = standin_replace_extension(file, ".ic");
         if (!standin_write_file(ic, "instantiation " + each.name + " of " + source + "\n")) {
-            std::fprintf(stderr, "fenk: cannot write %s\n", ic.c_str());
+            std::fprintf(stderr, VELK_TOOL_CXX ": cannot write %s\n", ic.c_str());
             return false;
         }
         ti += "ifn:" + (each.relative ? each.name + ".ii" : file) + "\n";
@@ -74,6 +75,7 @@ bool standin_write_instantiations(const standin_run& run, const std::string& out
     std::string ti_name = standin_replace_extension(file_part(source), ".ti");
     if (plat_file_status(ti_name.c_str()) != PLAT_MISSING) return true;
     if (standin_write_file(ti_name, ti)) return true;
-    std::fprintf(stderr, "fenk: cannot write %s (output %s)\n", ti_name.c_str(), output.c_str());
+    std::fprintf(stderr, VELK_TOOL_CXX ": cannot write %s (output %s)\n", ti_name.c_str(),
+                 output.c_str());
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "tools/standin/standin_cxx.h"
+#include "velk_tool_names.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ bool standin_write_object_list(const standin_run& run, const std::string& output
             }
         }
         if (!missing.empty()) {
-            std::fprintf(stderr, "hovsk: missing instantiation objects:\n%s", missing.c_str());
+            std::fprintf(stderr, VELK_TOOL_PRELINK ": missing instantiation objects:\n%s",
+                         missing.c_str());
             return false;
         }
     }
@@ -88,6 +90,6 @@ bool standin_write_object_list(const standin_run& run, const std::string& output
         }
     }
     if (standin_write_file(output, list)) return true;
-    std::fprintf(stderr, "hovsk: cannot write %s\n", output.c_str());
+    std::fprintf(stderr, VELK_TOOL_PRELINK ": cannot write %s\n", output.c_str());
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include "tools/standin/standin.h"
 #include "tools/standin/standin_cxx.h"
+#include "velk_tool_names.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool write_dependency_rule(const standin_run& run, const std::string& output) {
 }
 
 bool in_dependency_mode(const standin_run& run) {
-    if (run.tool == "fenk") return has_word(run, "-M");
+    if (run.tool == VELK_TOOL_CXX) return has_word(run, "-M");
     for (const std::string& word : run.words) {
         if (word.rfind("-E", 0) == 0 && word.find('m', 2) != std::string::npos) return true;
     }
@@ -56,14 +57,14 @@ bool write_compiler_extra(const standin_run& run, const std::string& output) {
 }
 
 const standin_tool tools[] = {
-    {"fenk", false, write_front_end_extra},
-    {"balk", false, write_compiler_extra},
-    {"tursk", false, nullptr},
-    {"hovsk", false, standin_write_object_list},
-    {"jorsk", true, nullptr},
-    {"sarsk", true, nullptr},
-    {"gamsk", false, nullptr},
-    {"wirk", true, write_locator_map},
+    {VELK_TOOL_CXX, false, write_front_end_extra},
+    {VELK_TOOL_CC, false, write_compiler_extra},
+    {VELK_TOOL_ASM, false, nullptr},
+    {VELK_TOOL_PRELINK, false, standin_write_object_list},
+    {VELK_TOOL_LINK, true, nullptr},
+    {VELK_TOOL_DUMP, true, nullptr},
+    {VELK_TOOL_MUNCH, false, nullptr},
+    {VELK_TOOL_LC, true, write_locator_map},
 };
 
 const standin_tool unknown_tool = {"", false, nullptr};
