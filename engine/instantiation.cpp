@@ -97,10 +97,25 @@ void inst_dir_setup() {
 
 namespace {
 
-void copy_bytes(FILE* from, FILE* to) {
+// The whole file, read and closed again: one stream at a time is open
+// while the template information file is rewritten, so that a failure to
+// open the next one leaves none open, and the clean-up has a descriptor to
+// list the instantiation directory with also under a tight limit.
+dstring* read_whole(const dstring* name) {
+    FILE* from = file_open(name, "r");
+    dstring* bytes = dstring_new("");
     char buffer[4096];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, from)) > 0) std::fwrite(buffer, 1, got, to);
+    while ((got = std::fread(buffer, 1, sizeof buffer, from)) > 0) {
+        dstring_add_bytes(bytes, buffer, static_cast<uint32_t>(got));
+    }
+    file_close(from);
+    return bytes;
+}
+
+void write_bytes(FILE* to, dstring* bytes) {
+    std::fwrite(dstring_text(bytes), 1, static_cast<size_t>(dstring_length(bytes)), to);
+    dstring_free(bytes);
 }
 
 // The header copy, created afresh for every header: the first time together
@@ -157,7 +172,7 @@ void ti_prepend_header(const dstring* source) {
     // What can fail is asked first, before the copy exists.
     char* directory = current_dir();
     if (directory == nullptr) current_dir_failed();
-    FILE* front_end_part = file_open(ti_name, "r");
+    dstring* front_end_part = read_whole(ti_name);
 
     FILE* copy = create_header_copy();
     write_command_line(copy);
@@ -166,18 +181,16 @@ void ti_prepend_header(const dstring* source) {
     if (eng.one_inst_per_obj && eng.inst_dir_path != nullptr) {
         write_tagged(copy, "idn:", name_text(eng.inst_dir_path));
     }
-    copy_bytes(front_end_part, copy);
-    file_close(front_end_part);
+    write_bytes(copy, front_end_part);
     file_close(copy);
     std::free(directory);
 
     // The file is written anew rather than over, as its old version may be
     // read-only.
+    dstring* header_and_part = read_whole(eng.tmp_ti_file);
     remove_file(name_text(ti_name));
     FILE* rewritten = file_open(ti_name, "w");
-    FILE* copy_again = file_open(eng.tmp_ti_file, "r");
-    copy_bytes(copy_again, rewritten);
-    file_close(copy_again);
+    write_bytes(rewritten, header_and_part);
     file_close(rewritten);
     release_temp(eng.tmp_ti_file);
     dstring_free(ti_name);

@@ -159,7 +159,9 @@ void inst_file_update(strlist* names) {
         msg_error(MSG_CANNOT_WRITE, name_text(lock_name));
     }
     // From here until the lock is given up, no other build reads or writes
-    // the file.
+    // the file. The lock file goes with the temporary files when the update
+    // fails: the clean-up deletes it while the lock is still held.
+    register_temp(lock_name);
     avl_node* set = inst_set_read(eng.inst_file);
     for (uint32_t i = 0; i < strlist_count(names); ++i) {
         set = inst_set_add(set, static_cast<dstring*>(strlist_get(names, i)));
@@ -192,7 +194,7 @@ void inst_file_update(strlist* names) {
     forget_temp(temp_name_ds);
     dstring_free(temp_name_ds);
 
-    remove_file(name_text(lock_name));
+    release_temp(lock_name);
     plat_lock_close(lock);
     dstring_free(lock_name);
 }
