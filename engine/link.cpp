@@ -153,8 +153,12 @@ dstring* link_output_name() {
     return derive_name(name_text(eng.base_file), eng.ext_link_out, 1);
 }
 
+bool link_has_inputs() {
+    return eng.obj_count != 0 || eng.lib_count != 0;
+}
+
 int link_phase() {
-    if (eng.obj_count == 0 && eng.lib_count == 0) return 0;
+    if (!link_has_inputs()) return 0;
 
     strlist* first_link = strlist_new(10);
     strlist* final_link = strlist_new(10);

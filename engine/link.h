@@ -7,8 +7,11 @@
 #include "support/dstring.h"
 #include "support/strlist.h"
 
-// Runs the link (nothing when there are neither objects nor libraries);
-// the status of the last tool run.
+// Whether the link has anything to link: objects or libraries. Without,
+// link_phase runs no tool and writes nothing.
+bool link_has_inputs();
+// Runs the link (nothing when link_has_inputs is false); the status of the
+// last tool run.
 int link_phase();
 // The linker's output: under -cl the -o name or the name derived from
 // base_file; otherwise a work file (a temporary name unless -tmp).

@@ -108,13 +108,15 @@ void add_source_products(strlist* outputs) {
     add_name(outputs, eng.dependency_file);
 }
 
-// The linked file when it keeps a name of the user's, the located file and
-// the map the locator writes beside it.
+// The linked file when it keeps a name of the user's and something is
+// linked, the located file and the map the locator writes beside it.
 void add_link_products(strlist* outputs) {
     bool links = !eng.stop_at_ic && !eng.stop_at_src && (!eng.stop_at_obj || eng.force_prelink) &&
                  eng.preprocess_mode == 0;
     if (!links) return;
-    if (eng.stop_at_link || eng.keep_temps) strlist_add(outputs, link_output_name());
+    if ((eng.stop_at_link || eng.keep_temps) && link_has_inputs()) {
+        strlist_add(outputs, link_output_name());
+    }
     if (eng.stop_at_link) return;
     dstring* located = located_name();
     if (eng.make_map || eng.abs_list) {

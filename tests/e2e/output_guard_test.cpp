@@ -55,6 +55,9 @@ const std::vector<guard_case> guard_cases = {
     {{"-c", "--dependency_file", "a.d", "a.c"}, "", {"a.c"}},
     {{"-c", "-o", "b.obj", "a.c"}, "", {"a.c"}},
     {{"-cs", "a.c", "a.obj"}, "", {"a.c", "a.obj"}},
+    // Nothing to link: no linked file is written under the input's name.
+    {{"-cl", "a.out"}, "", {"a.out"}},
+    {{"-tmp", "a.out"}, "", {"a.out"}},
 };
 
 TEST_F(OutputGuard, an_output_that_is_an_input_is_refused_before_any_tool_runs) {
@@ -71,6 +74,9 @@ TEST_F(OutputGuard, an_output_that_is_an_input_is_refused_before_any_tool_runs) 
         e2e_result r = e2e_velk(box, c.args);
         if (c.refused.empty()) {
             EXPECT_EQ(r.exit_code, 0) << r.err;
+            for (const std::string& input : c.inputs) {
+                EXPECT_EQ(e2e_read_file(box, input), "input " + input + "\n") << input;
+            }
             continue;
         }
         EXPECT_EQ(r.exit_code, 1);
