@@ -140,7 +140,22 @@ void take_input(const char* argument) {
         const char* object_extension = eng.ext_obj_in != nullptr ? eng.ext_obj_in[0] : nullptr;
         strlist_add(eng.obj_files, derive_name(argument, object_extension, 1));
     }
-    if (rule <= RULE_OBJECT && has_ti_file(argument)) ++eng.ti_count;
+    // An object's template information file lies beside it; a source's is
+    // looked for once the arguments tell where its object goes.
+    if (rule == RULE_OBJECT && object_has_ti_file(argument)) ++eng.ti_count;
+}
+
+// Every source with a template information file counts: in the current
+// directory, or beside an object named in another directory.
+void count_source_ti_files() {
+    for (const strlist* sources :
+         {eng.c_files, eng.cxx_files, eng.ic_files, eng.pcp_files, eng.asm_files}) {
+        for (uint32_t i = 0; i < strlist_count(sources); ++i) {
+            if (source_has_ti_file(static_cast<const dstring*>(strlist_get(sources, i)))) {
+                ++eng.ti_count;
+            }
+        }
+    }
 }
 
 void add_model_option() {
@@ -172,6 +187,8 @@ void classify_inputs() {
     if (hooks.cc_args_done_func != nullptr) hooks.cc_args_done_func();
     if (eng.memory_model != nullptr) add_model_option();
     if (inputs == 0) msg_error(MSG_MISSING_INPUT);
+    object_place_settle();
+    count_source_ti_files();
 }
 
 // ---- whether the run does C++ work ------------------------------------------------

@@ -107,6 +107,14 @@ struct recompile_index {
     std::string word;
 };
 
+// A word of a tool list that a row with OPT_FILE_VALUE added: its list, its
+// position there and where its file or directory begins (options_anchored).
+struct file_value {
+    const strlist* list;
+    uint32_t index;
+    uint32_t offset;
+};
+
 // A failure to get memory: none yet; its report under way (keeping the
 // report for its place in the output may need memory as well); reported,
 // the way out under way; failed again on the way out, which then ends at
@@ -218,6 +226,8 @@ struct engine_state {
     strlist* dump_opts = nullptr;
     strlist* recompile_opts = nullptr;
     recompile_index recompile_seen;
+    // The words of the tool lists that name files or directories.
+    std::vector<file_value> file_values;
 
     // Option search list: pointers to option_entry rows (not copied), and
     // its index.
@@ -241,6 +251,11 @@ struct engine_state {
     uint32_t obj_count = 0;  // obj_files and lib_files counted when the pipeline starts
     uint32_t lib_count = 0;
     dstring* inst_dir_path = nullptr;  // owned
+    // A single source's object named in another directory than the current
+    // one, absolute, and that directory; null otherwise (names.h,
+    // object_place_settle). Owned.
+    dstring* object_elsewhere = nullptr;
+    dstring* object_elsewhere_dir = nullptr;
     int remove_inst_dir = 0;
     int olf_in_use = 0;
     dstring* olf_file = nullptr;          // owned

@@ -18,6 +18,7 @@
 #include "engine/names.h"
 #include "engine/shared_files.h"
 #include "engine/tool.h"
+#include "platform/platform.h"
 #include "support/path.h"
 #include "support/textfile.h"
 
@@ -158,17 +159,49 @@ void write_command_line(FILE* stream) {
     std::fputc('\n', stream);
 }
 
+// The name under which the front end, run beside an object in another
+// directory, finds and writes the template information file: the source's
+// base name there. Null when that is the object's own name for the file.
+dstring* front_end_ti_name(const dstring* source) {
+    dstring* base = derive_name(name_text(source), eng.ext_ti, 1);
+    dstring* name = join_dir(name_text(eng.object_elsewhere_dir), name_text(base));
+    dstring_free(base);
+    dstring* own = source_file_name(source, eng.ext_ti);
+    bool same = std::strcmp(name_text(name), name_text(own)) == 0;
+    dstring_free(own);
+    if (!same) return name;
+    dstring_free(name);
+    return nullptr;
+}
+
+// Renames the object's file, when it exists, to the front end's name (lend)
+// or back.
+void move_ti_file(const dstring* source, bool lend) {
+    dstring* front_end_name = front_end_ti_name(source);
+    if (front_end_name == nullptr) return;
+    dstring* own = source_file_name(source, eng.ext_ti);
+    const char* from = name_text(lend ? own : front_end_name);
+    const char* to = name_text(lend ? front_end_name : own);
+    if (is_file(from)) plat_replace_file(from, to);
+    dstring_free(own);
+    dstring_free(front_end_name);
+}
+
 }  // namespace
 
+void ti_lend_to_front_end(const dstring* source) { move_ti_file(source, true); }
+
+void ti_take_back(const dstring* source) { move_ti_file(source, false); }
+
 int ti_after_front_end(const dstring* source) {
-    if (!eng.auto_instantiate || !has_ti_file(name_text(source))) return 0;
+    if (!eng.auto_instantiate || !source_has_ti_file(source)) return 0;
     ++eng.ti_count;
     ti_prepend_header(source);
     return 1;
 }
 
 void ti_prepend_header(const dstring* source) {
-    dstring* ti_name = derive_name(name_text(source), eng.ext_ti, 1);
+    dstring* ti_name = source_file_name(source, eng.ext_ti);
     // What can fail is asked first, before the copy exists.
     char* directory = current_dir();
     if (directory == nullptr) current_dir_failed();
@@ -198,7 +231,7 @@ void ti_prepend_header(const dstring* source) {
 
 strlist* ti_source_instantiations(const dstring* source, int has_ti) {
     if (!eng.one_inst_per_obj || !has_ti) return nullptr;
-    dstring* ti_name = derive_name(name_text(source), eng.ext_ti, 1);
+    dstring* ti_name = source_file_name(source, eng.ext_ti);
     strlist* names = ti_instantiation_files(ti_name);
     dstring_free(ti_name);
     return names;

@@ -17,6 +17,14 @@ void inst_prepare();
 // object: the absolute directory, its words, and the default directory made.
 void inst_dir_setup();
 
+// Around the front end of a compile whose object lies in another directory
+// (names.h): the front end runs there and keeps the template information
+// file under the source's base name, while the file is the object's, named
+// after the object. It is lent to the front end under its name before the
+// run (the front end finds what it wrote last time) and taken back after it,
+// however the run ended.
+void ti_lend_to_front_end(const dstring* source);
+void ti_take_back(const dstring* source);
 // After a successful front-end run: when automatic instantiation finds the
 // source's template information file, counts it and writes the header.
 // Returns 1 when it did, else 0.

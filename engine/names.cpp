@@ -163,6 +163,79 @@ int has_ti_file(const char* name) {
     return found;
 }
 
+int object_has_ti_file(const char* object) {
+    dstring* ti_name = derive_name(object, eng.ext_ti, 0);
+    int found = is_file(name_text(ti_name));
+    dstring_free(ti_name);
+    return found;
+}
+
+// ---- the files of a compile into another directory -----------------------------
+
+namespace {
+
+bool has_directory_part(const char* name) {
+    return std::strpbrk(name, "\\/:") != nullptr;
+}
+
+// The directory part of an absolute name; a root keeps its separator.
+dstring* directory_of(const dstring* absolute) {
+    const char* text = name_text(absolute);
+    const char* cut = text;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':') cut = p;
+    }
+    auto length = static_cast<int>(cut - text);
+    if (length == 0 || text[length - 1] == ':') ++length;
+    dstring* directory = dstring_new(text);
+    dstring_set_length(directory, length);
+    return directory;
+}
+
+// The same directory however it is spelled (case, links, "..").
+bool same_directory(const char* one, const char* other) {
+    plat_file_id first, second;
+    return plat_file_identity(one, &first) == 0 && plat_file_identity(other, &second) == 0 &&
+           first.volume == second.volume && first.index == second.index;
+}
+
+}  // namespace
+
+void object_place_settle() {
+    bool stops_at_object = eng.stop_at_obj && !eng.stop_at_ic && !eng.stop_at_src;
+    uint32_t sources = strlist_count(eng.cxx_files) + strlist_count(eng.ic_files) +
+                       strlist_count(eng.c_files) + strlist_count(eng.asm_files);
+    if (!stops_at_object || sources != 1 || eng.output_file == nullptr) return;
+    // An object named without a directory lies in the current one: such a
+    // compile never needs the current directory's absolute name.
+    if (!has_directory_part(name_text(eng.output_file))) return;
+    dstring* object = absolute_name(name_text(eng.output_file));
+    dstring* directory = directory_of(object);
+    // A directory that does not exist is left to the assembler, which
+    // reports the object it cannot write, as without a directory.
+    if (!is_dir(name_text(directory)) || same_directory(name_text(directory), ".")) {
+        dstring_free(object);
+        dstring_free(directory);
+        return;
+    }
+    eng.object_elsewhere = object;
+    eng.object_elsewhere_dir = directory;
+}
+
+dstring* source_file_name(const dstring* source, const char* extension) {
+    if (eng.object_elsewhere != nullptr) {
+        return derive_name(name_text(eng.object_elsewhere), extension, 0);
+    }
+    return derive_name(name_text(source), extension, 1);
+}
+
+int source_has_ti_file(const dstring* source) {
+    dstring* ti_name = source_file_name(source, eng.ext_ti);
+    int found = is_file(name_text(ti_name));
+    dstring_free(ti_name);
+    return found;
+}
+
 // ---- temporary and work files --------------------------------------------------
 
 namespace {

@@ -96,6 +96,32 @@ int is_file(const char* name);
 int is_dir(const char* name);
 int make_dir(const char* name);
 int has_ti_file(const char* name);
+// Whether the object's template information file lies beside it (the
+// object's name with ext_ti, directory kept): how a link finds out that an
+// object came from C++.
+int object_has_ti_file(const char* object);
+
+// ---- the files of a compile into another directory -----------------------------
+// A compile of one source into an object named in another directory than
+// the current one (-c -o dir/x.obj, as build systems compile) makes every
+// file of its own beside the object, named after it: the intermediate C, the
+// assembly kept by -tmp, the template information file. The C++ front end,
+// which writes its template information file into its working directory,
+// runs in the object's directory. Compiles of same-name sources into
+// different directories, started together from one directory, so share
+// nothing. Any other compile names those files after the source, in the
+// current directory.
+
+// Settles, once the arguments are read, whether the run's object lies in
+// another directory (eng.object_elsewhere and eng.object_elsewhere_dir).
+void object_place_settle();
+// The name of a file made for the user's source with the extension: after
+// the object, beside it, when that lies elsewhere; else after the source in
+// the current directory.
+dstring* source_file_name(const dstring* source, const char* extension);
+// Whether the source's template information file (source_file_name with
+// ext_ti) is an existing regular file.
+int source_has_ti_file(const dstring* source);
 
 // ---- temporary and work files --------------------------------------------------
 

@@ -3,6 +3,7 @@
 // recompilation record and the engine's own reactions.
 #include "engine/options.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -173,12 +174,43 @@ void process_option(const char* argument) {
 
 void add_tool_option(strlist* list, const option_entry* row, const char* value) {
     const char* name = row->replacement ? row->replacement : row->name;
+    bool names_file = (row->flags & OPT_FILE_VALUE) != 0 && value != nullptr;
     if (row->flags & OPT_GLUE) {
+        if (names_file) {
+            eng.file_values.push_back({list, strlist_count(list), static_cast<uint32_t>(std::strlen(name))});
+        }
         list_add_joined(list, name, value);
     } else {
         list_add_word(list, name);
-        if (row->flags & OPT_PAIR) list_add_word(list, value);
+        if (!(row->flags & OPT_PAIR)) return;
+        if (names_file) eng.file_values.push_back({list, strlist_count(list), 0});
+        list_add_word(list, value);
     }
+}
+
+namespace {
+
+bool is_relative(const char* name) {
+    bool drive = std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+    return name[0] != '\0' && name[0] != '/' && name[0] != '\\' && !drive;
+}
+
+}  // namespace
+
+strlist* options_anchored(const strlist* list) {
+    strlist* anchored = strlist_new(strlist_count(list) + 1);
+    list_add_copies(anchored, list);
+    for (const file_value& value : eng.file_values) {
+        if (value.list != list || value.index >= strlist_count(anchored)) continue;
+        auto word = static_cast<dstring*>(strlist_get(anchored, value.index));
+        const char* name = name_text(word) + value.offset;
+        if (!is_relative(name)) continue;
+        dstring* absolute = absolute_name(name);
+        dstring_set_length(word, static_cast<int>(value.offset));
+        dstring_add_ds(word, absolute);
+        dstring_free(absolute);
+    }
+    return anchored;
 }
 
 namespace {

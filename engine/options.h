@@ -19,6 +19,8 @@ enum : uint32_t {
     OPT_CXX = 0x00000040,
     OPT_PRELINK = 0x00000080,
     OPT_MUNCH = 0x00000100,
+    // The value names a file or a directory (options_anchored).
+    OPT_FILE_VALUE = 0x00000200,
     OPT_RECOMPILE = 0x04000000,
     OPT_ARG_MASK = 0x18000000,
     OPT_ARG_NONE = 0x00000000,
@@ -109,6 +111,11 @@ void process_option(const char* argument);
 // Adds the option to a tool list: replacement (or name) glued to the value,
 // followed by the value, or alone, as the row's flags say.
 void add_tool_option(strlist* list, const option_entry* row, const char* value);
+// A copy of the tool list for a tool that runs in another directory than
+// the current one: every relative file or directory a row with
+// OPT_FILE_VALUE added to the list made absolute, every other word as it
+// is. A new list, with new names.
+strlist* options_anchored(const strlist* list);
 // Records the option in eng.recompile_opts in the control program's own form,
 // without repeating what is already recorded.
 void add_recompile_option(const option_entry* row, const char* value);

@@ -7,6 +7,7 @@
 #include "engine/instantiation.h"
 #include "engine/messages.h"
 #include "engine/names.h"
+#include "engine/options.h"
 #include "engine/pipeline_schedule.h"
 #include "support/mmi.h"
 
@@ -19,15 +20,23 @@ void chain_add_temp(strlist* chain_temps, const dstring* name) {
     temp_registered();
 }
 
+// The name of a file the chain makes for its source that is not the -o
+// name: a user's source's file follows its object (source_file_name); a
+// file the engine made itself keeps the name derived from it in the
+// directory it is compiled in.
+dstring* named_after(bool unnamed, const dstring* source, const char* extension) {
+    if (unnamed) return derive_name(name_text(source), extension, 1);
+    return source_file_name(source, extension);
+}
+
 // The name of a stage's product: the -o name when the run stops after this
-// stage and has a single source, else the source's name with the stage's
-// extension in the current directory.
+// stage and has a single source, else named after the source.
 // A file the engine made itself never takes the -o name.
 dstring* product_name(bool unnamed, int stops_here, const dstring* source, const char* extension) {
     if (stops_here && eng.source_total == 1 && eng.output_file != nullptr && !unnamed) {
         return dstring_copy(eng.output_file);
     }
-    return derive_name(name_text(source), extension, 1);
+    return named_after(unnamed, source, extension);
 }
 
 dstring* stage_output(const chain* c, int stops_here, const char* extension) {
@@ -39,11 +48,25 @@ dstring* stage_output(const chain* c, int stops_here, const char* extension) {
 tool_job* front_end(chain* c) {
     c->ic = stage_output(c, eng.stop_at_ic, eng.ext_ic);
     if (!eng.keep_temps && !eng.stop_at_ic) chain_add_temp(c->temps, c->ic);
-    return tool_prepare(TOOL_CXX, c->options, c->source, c->ic, nullptr, c->per_file);
+    if (eng.object_elsewhere_dir == nullptr) {
+        return tool_prepare(TOOL_CXX, c->options, c->source, c->ic, nullptr, c->per_file);
+    }
+    // Beside the object, where the front end writes its template information
+    // file, with every name it is given reaching the same file from there.
+    c->front_end_source = absolute_name(name_text(c->source));
+    c->front_end_options = options_anchored(c->options);
+    ti_lend_to_front_end(c->source);
+    workdir_select(eng.object_elsewhere_dir);
+    tool_job* job =
+        tool_prepare(TOOL_CXX, c->front_end_options, c->front_end_source, c->ic, nullptr, c->per_file);
+    workdir_select(c->work_dir);
+    return job;
 }
 
 tool_job* c_compiler(chain* c) {
-    c->assembly = eng.stop_at_src ? stage_output(c, 1, eng.ext_src) : work_file(c->source, eng.ext_src);
+    c->assembly = eng.stop_at_src      ? stage_output(c, 1, eng.ext_src)
+                  : eng.keep_temps     ? named_after(c->unnamed, c->source, eng.ext_src)
+                                       : temp_file(eng.ext_src);
     if (!eng.keep_temps && !eng.stop_at_src) chain_add_temp(c->temps, c->assembly);
     return c->tool_type == TOOL_CXX
                ? tool_prepare(TOOL_CC, eng.ic_opts, c->ic, c->assembly, nullptr, 0)
@@ -62,6 +85,7 @@ int next_stage(chain* c, int status) {
     c->sum += status;
     switch (c->stage) {
         case STAGE_FRONT_END: {
+            if (c->front_end_source != nullptr) ti_take_back(c->source);
             int has_ti = status == 0 ? ti_after_front_end(c->source) : 0;
             c->instantiations = ti_source_instantiations(c->source, has_ti);
             inst_queue_intermediates(c->instantiations, c->temps);
@@ -212,6 +236,8 @@ void chain_tool_ended(chain* c, int raw_status) {
 void chain_free(chain* c) {
     if (c->job != nullptr) tool_abandon(c->job);
     if (c->owns_source) dstring_free(c->source);
+    dstring_free(c->front_end_source);
+    if (c->front_end_options != nullptr) strlist_destroy(c->front_end_options, strlist_release_dstring);
     dstring_free(c->ic);
     dstring_free(c->assembly);
     dstring_free(c->object);
@@ -243,7 +269,7 @@ void chain_named_files(int tool_type, const dstring* source, strlist* names) {
             return;
         }
         // A work file, named after the source under -tmp.
-        if (eng.keep_temps) strlist_add(names, derive_name(name_text(source), eng.ext_src, 1));
+        if (eng.keep_temps) strlist_add(names, named_after(false, source, eng.ext_src));
     }
     strlist_add(names, product_name(false, eng.stop_at_obj, source, eng.ext_obj));
 }

@@ -50,6 +50,10 @@ struct chain {
     bool start_again;       // the job is to be started once more
     int children_left;
     strlist* temps;
+    // The source and the options as the front end gets them when it runs
+    // beside an object in another directory (names.h); null otherwise.
+    dstring* front_end_source;
+    strlist* front_end_options;
     dstring* ic;
     dstring* assembly;
     dstring* object;
