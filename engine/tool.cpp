@@ -18,6 +18,7 @@
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/output_order.h"
+#include "platform/platform.h"
 #include "startup/argfile.h"
 #include "support/mmi.h"
 #include "support/path.h"
@@ -148,23 +149,67 @@ void argv_free(char** argv, const strlist* command) {
     mmi_free(argv, static_cast<int32_t>((strlist_count(command) + 1) * sizeof(char*)));
 }
 
+// Where the user pastes a command into a POSIX shell, a word that the shell
+// would change (split, expand, match as a pattern, read as a comment, a
+// redirection or an assignment) is shown in single quotes, so that the
+// pasted line runs the tool with the words velk gives it. The characters
+// that change a word wherever they stand, the brace and the exclamation mark
+// for bash (brace expansion, history).
+constexpr const char* SHELL_SPECIAL = " \t\n|&;<>()$`\\\"'*?[{!";
+
+bool shell_changes(const char* word, bool command_name) {
+    if (*word == '\0') return true;  // it would vanish
+    if (std::strpbrk(word, SHELL_SPECIAL) != nullptr) return true;
+    // A comment, a home directory (bash also expands one after "=" or ":").
+    if (*word == '#' || *word == '~') return true;
+    if (std::strstr(word, "=~") != nullptr || std::strstr(word, ":~") != nullptr) return true;
+    return command_name && std::strchr(word, '=') != nullptr;
+}
+
+// In single quotes, inside which the shell changes nothing; a single quote
+// closes them, stands escaped, and opens them again.
+void echo_shell_quoted(const char* word) {
+    output_char(stdout, '\'');
+    for (const char* p = word; *p != '\0'; ++p) {
+        if (*p == '\'') {
+            output_text(stdout, "'\\''");
+        } else {
+            output_char(stdout, *p);
+        }
+    }
+    output_char(stdout, '\'');
+}
+
+// Windows' echo: double quotes around a word that holds one of the
+// characters that would split or mislead its command line.
 bool needs_echo_quotes(const char* word) {
     return std::strpbrk(word, " \t;()") != nullptr;
 }
 
-// The "+" line of -v: every word of the command, quoted where it holds one
-// of the characters that would split or mislead a command line.
+// One word of the "+" line, after its separating blank.
+void echo_word(const char* word, bool command_name) {
+    output_char(stdout, ' ');
+    if (plat_posix_shell()) {
+        if (shell_changes(word, command_name)) {
+            echo_shell_quoted(word);
+        } else {
+            output_text(stdout, word);
+        }
+        return;
+    }
+    bool quoted = needs_echo_quotes(word);
+    if (quoted) output_char(stdout, '"');
+    output_text(stdout, word);
+    if (quoted) output_char(stdout, '"');
+}
+
+// The "+" line of -v: every word of the command, quoted where the system's
+// command line would take it otherwise.
 void echo(const strlist* command) {
     // Put together piece by piece rather than formatted: with thousands of
     // options, -v0 spends most of its time here.
     output_char(stdout, '+');
-    for (uint32_t i = 0; i < strlist_count(command); ++i) {
-        const char* word = word_at(command, i);
-        bool quoted = needs_echo_quotes(word);
-        output_text(stdout, quoted ? " \"" : " ");
-        output_text(stdout, word);
-        if (quoted) output_char(stdout, '"');
-    }
+    for (uint32_t i = 0; i < strlist_count(command); ++i) echo_word(word_at(command, i), i == 0);
     output_char(stdout, '\n');
 }
 

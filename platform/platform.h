@@ -141,6 +141,9 @@ int plat_setenv(const char* name, const char* value);  // 0, or -1
 const char* plat_exe_suffix();
 char plat_path_list_separator();
 char plat_dir_separator();
+// 1 where the user gives commands to a POSIX shell (/bin/sh and its kin), so
+// that a command line shown to the user is quoted for it; 0 on Windows.
+int plat_posix_shell();
 
 // ---- stop signals ---------------------------------------------------------------
 

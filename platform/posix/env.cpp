@@ -16,6 +16,8 @@ char plat_path_list_separator() { return ':'; }
 
 char plat_dir_separator() { return '/'; }
 
+int plat_posix_shell() { return 1; }
+
 void plat_clock(long* seconds, int* milliseconds) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);

@@ -58,6 +58,10 @@ char plat_dir_separator() {
     return '\\';
 }
 
+int plat_posix_shell() {
+    return 0;
+}
+
 void plat_clock(long* seconds, int* milliseconds) {
     struct _timeb now;
     _ftime(&now);

@@ -39,17 +39,6 @@ class NativeNames : public E2eFixture {
     std::string plain_bin;
 };
 
-// The "+" lines of a run's output, without the "+ ".
-words echoed_commands(const std::string& out) {
-    words commands;
-    for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        if (out.compare(start, 2, "+ ") == 0)
-            commands.push_back(out.substr(start + 2, end - start - 2));
-    }
-    return commands;
-}
-
 // The program of each echoed command, as velk starts it.
 words echoed_programs(const std::string& out) {
     words programs;
@@ -166,21 +155,7 @@ TEST_F(NativeNames, the_echoed_commands_run_by_the_shell_do_the_work_of_the_buil
     for (const std::string& name : outputs) contents.push_back(e2e_read_file(box, name));
     for (const std::string& name : outputs) plat_delete_file(e2e_work_path(box, name).c_str());
 
-    const words commands = echoed_commands(built.out);
-    ASSERT_EQ(commands.size(), built.records.size());
-    for (size_t i = 0; i < commands.size(); ++i) {
-        SCOPED_TRACE(commands[i]);
-        e2e_request request;
-        request.program = "/bin/sh";
-        request.args = {"-c", commands[i]};
-        e2e_result step = e2e_run(box, request);
-        ASSERT_EQ(step.exit_code, 0) << step.err;
-        ASSERT_EQ(step.records.size(), 1u);
-        EXPECT_EQ(step.records[0].tool, built.records[i].tool);
-        EXPECT_EQ(step.records[0].program, built.records[i].program);
-        EXPECT_EQ(step.records[0].words, built.records[i].words);
-        EXPECT_EQ(step.records[0].cwd, built.records[i].cwd);
-    }
+    expect_echo_replays(box, built);
     EXPECT_EQ(e2e_list_files(box.work_dir), outputs);
     for (size_t i = 0; i < outputs.size(); ++i) {
         EXPECT_EQ(e2e_read_file(box, outputs[i]), contents[i]) << outputs[i];

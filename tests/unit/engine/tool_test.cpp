@@ -69,7 +69,10 @@ TEST_F(ToolDefaults, builtin_builder_words_by_tool_type) {
         {TOOL_CXX, PP_ONLY, 0, "a.cc", "a.i", nullptr, "+ t --output a.i -x a.cc\n"},
         {TOOL_CXX, 0, 1, "sub/a.b.cc", "a.ic", nullptr,
          "+ t -o a.ic --error_output a.b.ecp -x sub/a.b.cc\n"},
-        {TOOL_CXX, 0, 1, nullptr, "x\\b.ic", nullptr, "+ t -o x\\b.ic --error_output b.ecp -x\n"},
+        // A POSIX shell would drop the backslash: the echo quotes it there.
+        {TOOL_CXX, 0, 1, nullptr, "x\\b.ic", nullptr,
+         plat_posix_shell() ? "+ t -o 'x\\b.ic' --error_output b.ecp -x\n"
+                            : "+ t -o x\\b.ic --error_output b.ecp -x\n"},
         {TOOL_CXX, 0, 1, nullptr, nullptr, nullptr, "+ t -x\n"},
         {TOOL_LINK, 0, 1, nullptr, "a.out", nullptr, "+ t -oa.out -err -x\n"},
         {TOOL_LC, 0, 1, nullptr, "a.abs", nullptr, "+ t -oa.abs -err -x\n"},
