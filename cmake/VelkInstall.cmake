@@ -1,14 +1,17 @@
 # Install rules and packages.
 #
 # POSIX hosts install the usual tree: bin/velk; the CMake toolchain file in
-# share/velk/cmake/; the guide, README and licence in share/doc/velk/; the man page in share/man/man1/; and, as a component of
-# their own ("demo"), the demonstration tools in libexec/velk/demo/. They
-# never go into bin/: velk runs the tools that lie beside it, and would take
-# them for the real toolchain.
+# share/velk/cmake/ and the timeline script in share/velk/; the guide, README
+# and licence in share/doc/velk/; the man page in share/man/man1/; and, as a
+# component of their own ("demo"), the demonstration tools in
+# libexec/velk/demo/. They never go into bin/: velk runs the tools that lie
+# beside it, and would take them for the real toolchain. A tree in which
+# only velk was built (the target velk) installs without them.
 #
 # Windows gets a flat tree for a zip whose velk.exe goes into the directory
-# of the toolchain's tools: velk.exe, a readme saying so, the licence and
-# doc/. The demonstration tools work the host's GNU tools and stay out.
+# of the toolchain's tools: velk.exe, a readme saying so, the licence, doc/
+# and cmake/ (the toolchain file). The demonstration tools work the host's
+# GNU tools and stay out.
 #
 # Packages (cpack, see the release and win32-release presets): .tar.gz and
 # .deb on Linux, .zip for Windows. They are made from the Release build,
@@ -39,8 +42,11 @@ if(WIN32)
 else()
   install(FILES LICENSE DESTINATION ${VELK_INSTALL_DOCDIR} COMPONENT velk)
   install(FILES docs/velk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT velk)
+  # The script that draws a -trace timeline, which the man page names.
+  install(PROGRAMS scripts/trace-timeline.py DESTINATION ${CMAKE_INSTALL_DATADIR}/velk
+          COMPONENT velk)
   install(DIRECTORY ${VELK_DEMOBIN_DIR}/ DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk/demo
-          USE_SOURCE_PERMISSIONS COMPONENT demo)
+          USE_SOURCE_PERMISSIONS OPTIONAL COMPONENT demo)
 endif()
 
 set(CPACK_PACKAGE_NAME velk)
@@ -58,8 +64,9 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   # velk needs only the C library; the demonstration tools run gcc, g++ and
-  # binutils, which a user of the real toolchain does not need.
+  # binutils, and the timeline script python3, which a user of the real
+  # toolchain does not need.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gcc, g++, binutils")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gcc, g++, binutils, python3")
 endif()
 include(CPack)

@@ -33,6 +33,12 @@ for file in bin/velk share/man/man1/velk.1 share/doc/velk/guide.md share/doc/vel
     share/velk/cmake/Compiler/VELK-ASM.cmake; do
     [ -f "$root/usr/$file" ] || fail "$file missing from the .deb"
 done
+# Every file the man page points to is in the package.
+for file in $(sed 's/\\-/-/g' "$root/usr/share/man/man1/velk.1" |
+    grep -Eo '(^|[ (])(share|scripts)/[A-Za-z0-9_./-]*[A-Za-z0-9_]' | tr -d ' ('); do
+    [ -e "$root/usr/$file" ] || fail "the man page names $file, which the .deb does not hold"
+done
+[ -x "$root/usr/share/velk/trace-timeline.py" ] || fail "share/velk/trace-timeline.py is no program"
 for tool in $tool_names; do
     [ -x "$root/usr/libexec/velk/demo/$tool" ] || fail "demonstration tool $tool missing"
     [ ! -e "$root/usr/bin/$tool" ] || fail "$tool must not be in bin/"

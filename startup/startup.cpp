@@ -38,7 +38,8 @@ startup_result tool_startup(int* argc, char*** argv, startup_usage_printer print
         const char* element = (*argv)[i];
         if (element == nullptr) continue;
         if (std::strcmp(element, "-V") == 0) version = true;
-        if (std::strcmp(element, "-?") == 0) help = true;
+        // "--help" is the spelling that users of other programs try first.
+        if (std::strcmp(element, "-?") == 0 || std::strcmp(element, "--help") == 0) help = true;
     }
     if (version || help || (!banner_on_request && !banner_silenced())) print_banner();
     if (help && print_usage != nullptr) print_usage(stdout);

@@ -13,14 +13,9 @@
 # Usage: toolchain_file_test.sh <velk> <demobin> <repository>
 set -uo pipefail
 velk=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") demobin=$2 repo=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/velk-toolchain.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/buildsystems/checks.sh
+source "$(dirname "$0")/checks.sh"
+begin_checks toolchain
 
 # A project of C, C++ and assembly whose requests come from -D variables:
 # STD_C / STD_CXX set the target's level (REQUIRED with REQUIRED=ON),
@@ -75,7 +70,9 @@ plain=$(compile_lines "$work/plain")
 # ---- the level table: request | accepted (ok) or the text of the refusal ------
 echo "language levels (Ninja):"
 while IFS='|' read -r request expected; do
-    request=$(echo $request) expected=$(echo $expected)
+    # The table's blanks around the columns do not count.
+    read -r -a words <<<"$request"
+    request=${words[*]-} expected=$(sed 's/^ *//; s/ *$//' <<<"$expected")
     expected=${expected//SRC/$work/src}
     [ -z "$request" ] && continue
     dir="$work/level"
@@ -179,5 +176,4 @@ where beside-velk-some-missing fail "$work/partial (velk's own directory, as VEL
 cp "$demobin/fenk" "$demobin/gamsk" "$work/partial/"
 where beside-velk ok "" - -DVELK="$work/partial/velk"
 
-[ $failures -eq 0 ] && echo "the toolchain file took and refused what it should"
-exit $((failures > 0))
+end_checks "the toolchain file took and refused what it should"

@@ -6,21 +6,25 @@
 # example to run; any other block (plain "sh", a synopsis, output) is only
 # shown. Words after "doc-test" set what is expected:
 #
-#   ```sh doc-test              the block must end with status 0
-#   ```sh doc-test status=1     ... with status 1
+#   ```sh doc-test               the block must end with status 0
+#   ```sh doc-test status=1      ... with status 1
+#   ```sh doc-test velk-on-path  velk is on PATH (the text around says so)
 #
 # A block with the info string "text doc-output" right after a runnable one
 # (blank lines between allowed) lists texts that its output (standard output
 # and standard error together) must hold, each within one line: a message
-# whole, or the part of a command line that names no directory.
+# whole, or the part of a command line that names no directory. With
+# "text doc-output exact" the output must be the block's text itself.
 #
 # Each block runs on its own, with bash -e -o pipefail, in a fresh scratch
-# directory laid out as a checkout after ./demo.sh: examples/ (a copy),
+# directory laid out as a checkout after ./demo.sh: examples/ (a copy), the
+# other files and directories of the source tree (links to them),
 # build/demo/bin/velk (the velk under test) and build/demo/demobin (the
-# demonstration tools); build/default/ has the same two. velk is on PATH;
-# VELKBIN, VELKOPT and VELK_DEMO_VERBOSE are unset, so a block that needs the
-# tools says where they are, as a reader would have to. The block starts in
-# the scratch directory's top, the checkout's root.
+# demonstration tools); build/default/ has the same two. velk is not on PATH
+# unless the block is marked so; VELKBIN, VELKOPT and VELK_DEMO_VERBOSE are
+# unset, so a block that needs the tools says where they are, as a reader
+# would have to. HOME is a scratch directory of the block's own. The block
+# starts in the scratch directory's top, the checkout's root.
 #
 # Exits 77 (skipped) on a host whose assembler cannot take examples/add.s.
 set -uo pipefail
@@ -51,11 +55,13 @@ extract() {
                 if (match(info, /status=[0-9]+/)) status = substr(info, RSTART + 7, RLENGTH - 7)
                 print file ":" NR > (out "/" n ".where"); close(out "/" n ".where")
                 print status > (out "/" n ".status"); close(out "/" n ".status")
+                if (info ~ / velk-on-path( |$)/) printf "" > (out "/" n ".path")
                 target = out "/" n ".sh"
                 printf "" > target
                 state = "run"
             } else if (info ~ /^text doc-output( |$)/ && after_run) {
                 target = out "/" n ".expect"
+                if (info ~ / exact( |$)/) target = out "/" n ".exact"
                 printf "" > target
                 state = "expect"
             } else {
@@ -92,15 +98,21 @@ for n in $(seq 1 "$count"); do
     where=$(cat "$scratch/blocks/$n.where")
     expected=$(cat "$scratch/blocks/$n.status")
     tree="$scratch/tree$n"
-    mkdir -p "$tree/build"
+    mkdir -p "$tree/build" "$tree/home"
     cp -R "$source_dir/examples" "$tree/examples"
+    for entry in "$source_dir"/*; do
+        case ${entry##*/} in build | examples) continue ;; esac
+        ln -s "$entry" "$tree/${entry##*/}"
+    done
     for build in demo default; do
         mkdir -p "$tree/build/$build/bin"
         ln -s "$velk" "$tree/build/$build/bin/velk"
         ln -s "$demobin" "$tree/build/$build/demobin"
     done
+    path=$PATH
+    [ -f "$scratch/blocks/$n.path" ] && path="$tree/build/demo/bin:$PATH"
     output=$(cd "$tree" &&
-        env -u VELKBIN -u VELKOPT -u VELK_DEMO_VERBOSE PATH="$tree/build/demo/bin:$PATH" \
+        env -u VELKBIN -u VELKOPT -u VELK_DEMO_VERBOSE PATH="$path" HOME="$tree/home" \
             bash -e -o pipefail "$scratch/blocks/$n.sh" 2>&1)
     status=$?
     problem=
@@ -110,6 +122,11 @@ for n in $(seq 1 "$count"); do
             [ -z "$line" ] && continue
             grep -qF -- "$line" <<<"$output" || { problem="no line with: $line"; break; }
         done < "$scratch/blocks/$n.expect"
+    fi
+    if [ -z "$problem" ] && [ -f "$scratch/blocks/$n.exact" ] &&
+        [ "$output" != "$(cat "$scratch/blocks/$n.exact")" ]; then
+        problem="the output is not the one shown:
+$(diff <(cat "$scratch/blocks/$n.exact") <(echo "$output") | sed 's/^/      /')"
     fi
     if [ -n "$problem" ]; then
         echo "FAIL $where: $problem"

@@ -33,19 +33,22 @@ TEST_F(StartupE2e, VersionPrintsTheBannerOnlyAndStartsNothing) {
     }
 }
 
-// "-?", an empty command line and a command file holding nothing all print
-// the banner and the usage.
+// "-?", "--help" (also among other arguments), an empty command line and a
+// command file holding nothing all print the banner and the same usage.
 TEST_F(StartupE2e, HelpPrintsBannerAndUsage) {
     e2e_write_file(box, "empty.cmd", " \n\t\n");
     e2e_result version = e2e_velk(box, {"-V"});
-    const std::vector<std::vector<std::string>> calls = {{"-?"}, {}, {"-f", "empty.cmd"}};
+    e2e_result help = e2e_velk(box, {"-?"});
+    EXPECT_EQ(help.out.find(usage_synopsis), std::size_t{1}) << help.out;
+    EXPECT_EQ(help.out.back(), '\n');
+    const std::vector<std::vector<std::string>> calls = {
+        {"-?"}, {"--help"}, {"-c", "missing.c", "--help", "-bogus"}, {}, {"-f", "empty.cmd"}};
     for (const std::vector<std::string>& args : calls) {
         std::string shown = args.empty() ? "(none)" : args[0];
         e2e_result r = e2e_velk(box, args);
         EXPECT_EQ(r.exit_code, 0) << shown;
         EXPECT_EQ(r.err, version.err) << shown;
-        EXPECT_EQ(r.out.find(usage_synopsis), std::size_t{1}) << shown << "\n" << r.out;
-        EXPECT_EQ(r.out.back(), '\n') << shown;
+        EXPECT_EQ(r.out, help.out) << shown;
         EXPECT_TRUE(r.records.empty()) << shown;
     }
     expect_nothing_left(box, {"empty.cmd"});
