@@ -219,10 +219,12 @@ void ti_prepend_header(const dstring* source) {
     std::free(directory);
 
     // The file is written anew rather than over, as its old version may be
-    // read-only.
+    // read-only; a link named so stays, and what it leads to is written.
     dstring* header_and_part = read_whole(eng.tmp_ti_file);
-    remove_file(name_text(ti_name));
-    FILE* rewritten = file_open(ti_name, "w");
+    dstring* written = link_followed(ti_name);
+    remove_file(name_text(written));
+    FILE* rewritten = file_open(written, "w");
+    dstring_free(written);
     write_bytes(rewritten, header_and_part);
     file_close(rewritten);
     release_temp(eng.tmp_ti_file);

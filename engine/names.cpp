@@ -148,6 +148,11 @@ int is_file(const char* name) {
     return plat_file_status(name) == PLAT_REGULAR ? 1 : 0;
 }
 
+dstring* link_followed(const dstring* name) {
+    char* target = plat_link_target(name_text(name));
+    return target != nullptr ? name_from_path(target) : dstring_copy(name);
+}
+
 int is_dir(const char* name) {
     return plat_file_status(name) == PLAT_DIRECTORY ? 1 : 0;
 }

@@ -92,6 +92,9 @@ dstring* absolute_name(const char* name);
 // The current directory without its trailing separator (the root directory
 // of POSIX keeps its slash); malloc'ed, or null.
 char* current_dir();
+// The file that replacing the named one writes: where a symbolic link
+// leads, so that the link stays; else the name itself. A new dstring.
+dstring* link_followed(const dstring* name);
 int is_file(const char* name);
 int is_dir(const char* name);
 int make_dir(const char* name);

@@ -17,7 +17,9 @@
 // The instantiation file. Its update (read, merge, write) is made under an
 // exclusive lock on a lock file beside it ("inst.lst.lck"); the new content
 // is written to a temporary file in the same directory and renamed over the
-// old, so that nobody ever reads it half written.
+// old, so that nobody ever reads it half written. Named by a symbolic link,
+// the file the link leads to is replaced; a device or a pipe is written
+// through.
 #include "engine/shared_files.h"
 
 #include <cstdlib>
@@ -151,7 +153,34 @@ void inst_dir_leave() {
     release_share();
 }
 
+namespace {
+
+// The set with the names added (the list and its names are taken over).
+avl_node* with_names(avl_node* set, strlist* names) {
+    for (uint32_t i = 0; i < strlist_count(names); ++i) {
+        set = inst_set_add(set, static_cast<dstring*>(strlist_get(names, i)));
+    }
+    strlist_free(names);
+    return set;
+}
+
+// A device or a pipe: what this run adds is written into it, as into any
+// output named so; it can be neither read back nor replaced.
+void write_through(strlist* names) {
+    avl_node* set = with_names(nullptr, names);
+    FILE* stream = file_open(eng.inst_file, "w");
+    inst_set_write(stream, set);
+    file_close(stream);
+    inst_set_free(set);
+}
+
+}  // namespace
+
 void inst_file_update(strlist* names) {
+    if (plat_file_status(name_text(eng.inst_file)) == PLAT_OTHER) {
+        write_through(names);
+        return;
+    }
     dstring* lock_name = lock_name_of(eng.inst_file);
     plat_lock* lock = lock_named(lock_name, 1);
     if (lock == nullptr) {
@@ -162,15 +191,13 @@ void inst_file_update(strlist* names) {
     // the file. The lock file goes with the temporary files when the update
     // fails: the clean-up deletes it while the lock is still held.
     register_temp(lock_name);
-    avl_node* set = inst_set_read(eng.inst_file);
-    for (uint32_t i = 0; i < strlist_count(names); ++i) {
-        set = inst_set_add(set, static_cast<dstring*>(strlist_get(names, i)));
-    }
-    strlist_free(names);
+    avl_node* set = with_names(inst_set_read(eng.inst_file), names);
 
     // The new content goes into a file beside the old, in the same
-    // directory, so that the rename replaces it in one step.
-    const char* file = name_text(eng.inst_file);
+    // directory, so that the rename replaces it in one step; a link named as
+    // the file stays, and what it leads to is replaced.
+    dstring* target = link_followed(eng.inst_file);
+    const char* file = name_text(target);
     const char* cut = file;
     for (const char* c = file; *c != '\0'; ++c) {
         if (std::strchr("\\/:", *c) != nullptr) cut = c + 1;
@@ -189,10 +216,11 @@ void inst_file_update(strlist* names) {
     file_close(stream);
     inst_set_free(set);
     if (plat_replace_file(name_text(temp_name_ds), file) != 0) {
-        msg_error(MSG_CANNOT_WRITE, file);
+        msg_error(MSG_CANNOT_WRITE, name_text(eng.inst_file));
     }
     forget_temp(temp_name_ds);
     dstring_free(temp_name_ds);
+    dstring_free(target);
 
     release_temp(lock_name);
     plat_lock_close(lock);

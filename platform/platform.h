@@ -30,6 +30,14 @@ plat_file_kind plat_file_status(const char* name);
 // link into a tree elsewhere.
 plat_file_kind plat_entry_status(const char* name);
 
+// Where a symbolic link leads, followed link by link up to a name that is
+// no link (and may not exist yet): a new text (malloc) for the caller to
+// free. Null when the name is no link, or when its links cannot be followed
+// (a loop, a name too long, no memory): the name then stands for itself.
+// A program that replaces a file by renaming a new one over it replaces
+// what a link leads to, and the link stays.
+char* plat_link_target(const char* name);
+
 int plat_make_dir(const char* name);       // 0, or -1 on failure
 int plat_remove_dir(const char* name);     // 0, or -1; the directory must be empty
 int plat_make_writable(const char* name);  // clears the read-only attribute; 0 or -1

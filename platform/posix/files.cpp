@@ -1,6 +1,9 @@
 // File status, creation and deletion on POSIX.
 #include <fcntl.h>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +34,29 @@ int plat_file_identity(const char* name, plat_file_id* id) {
     *id = plat_file_id{static_cast<unsigned long long>(st.st_dev),
                        static_cast<unsigned long long>(st.st_ino)};
     return 0;
+}
+
+char* plat_link_target(const char* name) {
+    // As many links as the system itself follows before it calls it a loop.
+    constexpr int MOST_LINKS = 40;
+    native_name native(name);
+    std::string reached = native.c_str();
+    for (int followed = 0; followed <= MOST_LINKS; ++followed) {
+        struct stat st;
+        if (lstat(reached.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return followed > 0 ? strdup(reached.c_str()) : nullptr;
+        }
+        char target[PATH_MAX];
+        ssize_t length = readlink(reached.c_str(), target, sizeof target);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) return nullptr;
+        // A relative target holds for the directory of the link.
+        std::string::size_type slash = reached.rfind('/');
+        std::string directory = target[0] != '/' && slash != std::string::npos
+                                    ? reached.substr(0, slash + 1)
+                                    : std::string();
+        reached = directory + std::string(target, static_cast<std::size_t>(length));
+    }
+    return nullptr;
 }
 
 int plat_make_dir(const char* name) { return mkdir(native_name(name).c_str(), 0777) == 0 ? 0 : -1; }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -86,6 +87,32 @@ int plat_file_identity(const char* name, plat_file_id* id) {
                        (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
                            information.nFileIndexLow};
     return 0;
+}
+
+char* plat_link_target(const char* name) {
+    DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return nullptr;
+    }
+    // The system follows the links on opening; the handle tells where they
+    // led. A link that leads nowhere yet has no such name.
+    HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    char found[MAX_PATH + 8];
+    DWORD length = GetFinalPathNameByHandleA(handle, found, sizeof found, FILE_NAME_NORMALIZED);
+    CloseHandle(handle);
+    if (length == 0 || length >= sizeof found) return nullptr;
+    // The name comes in the form "\\?\C:\..." (or "\\?\UNC\server\..."):
+    // the ordinary form is what the rest of the program reads.
+    const char* ordinary = found;
+    if (std::strncmp(found, "\\\\?\\UNC\\", 8) == 0) {
+        found[6] = '\\';
+        ordinary = found + 6;
+    } else if (std::strncmp(found, "\\\\?\\", 4) == 0) {
+        ordinary = found + 4;
+    }
+    return _strdup(ordinary);
 }
 
 int plat_make_dir(const char* name) {
