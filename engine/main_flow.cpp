@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/exit_status.h"
 #include "engine/jobserver.h"
+#include "engine/locator_formats.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/options.h"
@@ -145,21 +146,8 @@ void fetch_prognames() {
 // A format option decides the locator output extension; without one the
 // target's stays.
 void settle_lc_extension() {
-    switch (eng.lc_format) {
-        case LC_TIOF:
-            eng.ext_lc_out = eng.ext_tiof;
-            break;
-        case LC_IEEE:
-            eng.ext_lc_out = eng.ext_ieee;
-            break;
-        case LC_SREC:
-            eng.ext_lc_out = eng.ext_srec;
-            break;
-        case LC_IHEX:
-            eng.ext_lc_out = eng.ext_ihex;
-            break;
-        default:
-            break;
+    if (const locator_format* format = locator_format_chosen(eng.lc_format)) {
+        eng.ext_lc_out = eng.*format->extension;
     }
     if (eng.ext_lc_out == nullptr) msg_fatal(MSG_UNKNOWN_ABS_TYPE);
 }

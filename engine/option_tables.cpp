@@ -3,6 +3,9 @@
 // row with a null name.
 #include "engine/option_tables.h"
 
+#include <array>
+#include <cstddef>
+
 // ---------------------------------------------------------------------------------
 // The -W rows: a word for one tool, passed on as it stands (the replacement
 // is empty, so only the value reaches the tool). Each row ends the search, so
@@ -23,17 +26,26 @@ const option_entry engine_w_options[] = {
 };
 
 // ---------------------------------------------------------------------------------
-// The locator output formats: the engine only notes the choice (lc_format);
-// the locator receives it later as "-f0" to "-f3".
+// The locator output formats (locator_formats.h): the engine only notes the
+// choice (lc_format); the locator receives it later by its word. Each format
+// is chosen by its option and by the locator's word, in the formats' order.
 namespace {
 constexpr uint32_t kFormat = OPT_FINAL;
+
+constexpr std::array<option_entry, 2 * LOCATOR_FORMAT_COUNT + 1> format_rows() {
+    std::array<option_entry, 2 * LOCATOR_FORMAT_COUNT + 1> rows = {};  // closed by a null row
+    for (std::size_t i = 0; i < LOCATOR_FORMAT_COUNT; ++i) {
+        const uint32_t flags = kFormat | reacts(format_reaction(i));
+        rows[2 * i] = {locator_formats[i].option, nullptr, flags};
+        rows[2 * i + 1] = {locator_formats[i].locator_word, nullptr, flags};
+    }
+    return rows;
+}
+
+constexpr std::array<option_entry, 2 * LOCATOR_FORMAT_COUNT + 1> kFormatRows = format_rows();
 }  // namespace
 
-const option_entry engine_format_options[] = {
-    {"-ieee", nullptr, kFormat | reacts(REACT_FORMAT_IEEE)}, {"-f1", nullptr, kFormat | reacts(REACT_FORMAT_IEEE)},   {"-ihex", nullptr, kFormat | reacts(REACT_FORMAT_IHEX)},
-    {"-f3", nullptr, kFormat | reacts(REACT_FORMAT_IHEX)},   {"-srec", nullptr, kFormat | reacts(REACT_FORMAT_SREC)}, {"-f2", nullptr, kFormat | reacts(REACT_FORMAT_SREC)},
-    {"-tiof", nullptr, kFormat | reacts(REACT_FORMAT_TIOF)}, {"-f0", nullptr, kFormat | reacts(REACT_FORMAT_TIOF)},   {nullptr, nullptr, 0},
-};
+const option_entry* const engine_format_options = kFormatRows.data();
 
 // ---------------------------------------------------------------------------------
 // The engine's main option table. Rows that share a name are separate routes

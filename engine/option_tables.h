@@ -6,7 +6,8 @@
 
 // The engine's tables, each closed by a row with a null name.
 extern const option_entry engine_w_options[];
-extern const option_entry engine_format_options[];
+// The rows of the locator output formats, made from locator_formats.
+extern const option_entry* const engine_format_options;
 extern const option_entry engine_main_options[];
 // Options of this program beyond the tables above, searched after the main
 // table; no row of theirs matches what a row above would match.

@@ -363,10 +363,6 @@ constexpr switch_row kSwitches[] = {
     {REACT_FORCE_C, &engine_state::force_c, 1},
     {REACT_NO_STD_LIBS, &engine_state::std_libs, 0},
     {REACT_NO_MAP, &engine_state::make_map, 0},
-    {REACT_FORMAT_TIOF, &engine_state::lc_format, LC_TIOF},
-    {REACT_FORMAT_IEEE, &engine_state::lc_format, LC_IEEE},
-    {REACT_FORMAT_SREC, &engine_state::lc_format, LC_SREC},
-    {REACT_FORMAT_IHEX, &engine_state::lc_format, LC_IHEX},
     {REACT_KEEP_TEMPS, &engine_state::keep_temps, 1},
     {REACT_VERBOSE, &engine_state::verbose, 1},
     {REACT_SHOW_ONLY, &engine_state::verbose, 1},
@@ -498,6 +494,13 @@ void dependency_file(const option_entry*, const char* value) {
     take_once(eng.dependency_file, value);
 }
 
+// The format a reaction chooses (format_reaction); null for any other
+// reaction.
+const locator_format* format_of(engine_reaction reaction) {
+    if (reaction < REACT_FORMAT || reaction >= REACT_FORMAT + LOCATOR_FORMAT_COUNT) return nullptr;
+    return &locator_formats[reaction - REACT_FORMAT];
+}
+
 // Reactions whose effect depends on the value.
 struct valued_row {
     engine_reaction reaction;
@@ -521,6 +524,10 @@ constexpr valued_row kValued[] = {
 
 void engine_option(const option_entry* row, const char* value) {
     const engine_reaction reaction = reaction_of(row);
+    if (const locator_format* format = format_of(reaction)) {
+        eng.lc_format = format->id;
+        return;
+    }
     for (const valued_row& option : kValued) {
         if (option.reaction != reaction) continue;
         option.take(row, value);
@@ -541,6 +548,7 @@ void engine_option(const option_entry* row, const char* value) {
 }
 
 bool engine_reaction_handled(engine_reaction reaction) {
+    if (format_of(reaction) != nullptr) return true;
     for (const valued_row& option : kValued) {
         if (option.reaction == reaction) return true;
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "engine/locator_formats.h"
 
 enum : uint32_t {
     OPT_ENGINE = 0x00000001,
@@ -51,11 +52,10 @@ enum engine_reaction : uint32_t {
     REACT_FORCE_C,
     REACT_NO_STD_LIBS,
     REACT_NO_MAP,
-    REACT_FORMAT_TIOF,
-    REACT_FORMAT_IEEE,
-    REACT_FORMAT_SREC,
-    REACT_FORMAT_IHEX,
-    REACT_KEEP_TEMPS,
+    // Choosing a locator output format: REACT_FORMAT + n for row n of
+    // locator_formats (format_reaction).
+    REACT_FORMAT,
+    REACT_KEEP_TEMPS = REACT_FORMAT + LOCATOR_FORMAT_COUNT,
     REACT_VERBOSE,
     REACT_SHOW_ONLY,  // -v0: echo every tool, run none
     REACT_CXX_WARNINGS,
@@ -98,6 +98,10 @@ constexpr uint32_t reacts(engine_reaction reaction) {
 }
 constexpr engine_reaction reaction_of(const option_entry* row) {
     return static_cast<engine_reaction>((row->flags & OPT_REACTION_MASK) >> OPT_REACTION_SHIFT);
+}
+// The reaction that chooses the format of row n of locator_formats.
+constexpr engine_reaction format_reaction(std::size_t row) {
+    return static_cast<engine_reaction>(REACT_FORMAT + row);
 }
 
 // Fills eng.option_list in search order: the -W rows (sorted by name,

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/instantiation.h"
 #include "engine/link.h"
+#include "engine/locator_formats.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/output_guard.h"
@@ -126,8 +127,6 @@ int preprocess_phase() {
 
 // ---- after the link ------------------------------------------------------------
 
-const char* const format_words[] = {"-f0", "-f1", "-f2", "-f3"};
-
 // The file output names derive from: the -o name, else base_file.
 const dstring* naming_file() {
     return eng.output_file != nullptr ? eng.output_file : eng.base_file;
@@ -138,8 +137,8 @@ int locate_phase() {
 
     strlist* args = strlist_new(10);
     list_add_copies(args, eng.lc_opts);
-    if (eng.lc_format >= LC_TIOF && eng.lc_format <= LC_IHEX) {
-        list_add_word(args, format_words[eng.lc_format]);
+    if (const locator_format* format = locator_format_chosen(eng.lc_format)) {
+        list_add_word(args, format->locator_word);
     }
     if (eng.make_map || eng.abs_list) list_add_word(args, "-M");
     if (eng.dsc_count == 0 && hooks.cc_lc_default_func != nullptr) hooks.cc_lc_default_func(args);

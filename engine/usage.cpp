@@ -2,7 +2,11 @@
 // none of its own.
 #include "engine/usage.h"
 
+#include <array>
+#include <cstddef>
+
 #include "engine/engine.h"
+#include "engine/locator_formats.h"
 
 namespace {
 
@@ -36,13 +40,14 @@ const char* const kGeneralOptions[] = {
     nullptr,
 };
 
-const char* const kFormatOptions[] = {
-    "   -ieee     produce an IEEE-695 output file",
-    "   -ihex     produce an Intel hex output file",
-    "   -srec     produce an S-record output file",
-    "   -tiof     produce a TIOF output file",
-    nullptr,
-};
+// A line for each locator output format, closed by a null entry.
+constexpr std::array<const char*, LOCATOR_FORMAT_COUNT + 1> format_lines() {
+    std::array<const char*, LOCATOR_FORMAT_COUNT + 1> lines = {};
+    for (std::size_t i = 0; i < LOCATOR_FORMAT_COUNT; ++i) lines[i] = locator_formats[i].usage_line;
+    return lines;
+}
+
+constexpr std::array<const char*, LOCATOR_FORMAT_COUNT + 1> kFormatOptions = format_lines();
 
 const char* const kToolOptions[] = {
     "Special tool specific option handling:",
@@ -58,7 +63,8 @@ const char* const kToolOptions[] = {
     nullptr,
 };
 
-const char* const* const default_usage_text[] = {kGeneralOptions, kFormatOptions, kToolOptions};
+const char* const* const default_usage_text[] = {kGeneralOptions, kFormatOptions.data(),
+                                                 kToolOptions};
 
 }  // namespace
 

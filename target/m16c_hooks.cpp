@@ -6,6 +6,7 @@
 
 #include "engine/classify.h"
 #include "engine/engine.h"
+#include "engine/locator_formats.h"
 #include "engine/messages.h"
 #include "startup/argfile.h"
 #include "target/m16c.h"
@@ -217,9 +218,9 @@ int m16c_argfile_filter(char** element, char**) {
     const char* text = *element;
     if (text == nullptr) return 0;
     if (std::strncmp(text, "-fptrap", 7) == 0) return 1;
-    static const char* const format_options[] = {"-f0", "-f1", "-f3", "-f2"};
-    for (const char* format : format_options) {
-        if (std::strcmp(text, format) == 0) return 1;
+    // The locator's format words are options too, whatever formats there are.
+    for (const locator_format& format : locator_formats) {
+        if (std::strcmp(text, format.locator_word) == 0) return 1;
     }
     return 0;
 }

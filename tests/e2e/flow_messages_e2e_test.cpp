@@ -117,22 +117,32 @@ TEST_F(FlowE2e, velkopt_words_are_not_quoted) {
     EXPECT_EQ(r.err, "velk: E 014: invalid control: \"a\n");
 }
 
-TEST_F(FlowE2e, locator_extension_follows_the_format_option) {
+// Each format is chosen by its option and by the locator's word for it alike;
+// the locator gets the word, and the located file the format's extension.
+TEST_F(FlowE2e, locator_word_and_extension_follow_the_format_option) {
     struct {
         words format;
+        const char* words_given;
         const char* output;
     } cases[] = {
-        {{}, " -oa.abs"},
-        {{"-srec"}, " -oa.sre"},
-        {{"-f3"}, " -oa.hex"},
-        {{"-ieee"}, " -oa.abs"},
+        {{}, " -e -M ", " -oa.abs"},
+        {{"-tiof"}, " -e -f0 -M ", " -oa.abs"},
+        {{"-f0"}, " -e -f0 -M ", " -oa.abs"},
+        {{"-ieee"}, " -e -f1 -M ", " -oa.abs"},
+        {{"-f1"}, " -e -f1 -M ", " -oa.abs"},
+        {{"-srec"}, " -e -f2 -M ", " -oa.sre"},
+        {{"-f2"}, " -e -f2 -M ", " -oa.sre"},
+        {{"-ihex"}, " -e -f3 -M ", " -oa.hex"},
+        {{"-f3"}, " -e -f3 -M ", " -oa.hex"},
     };
     for (const auto& c : cases) {
         words args = c.format;
         args.insert(args.end(), {"-v0", "a.c"});
         e2e_result r = e2e_velk(box, args);
         EXPECT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_NE(locator_line(r).find(c.output), std::string::npos) << c.output << "\n" << r.out;
+        const std::string line = locator_line(r);
+        EXPECT_NE(line.find(c.words_given), std::string::npos) << c.words_given << "\n" << r.out;
+        EXPECT_NE(line.find(c.output), std::string::npos) << c.output << "\n" << r.out;
     }
 }
 
