@@ -5,14 +5,14 @@
 # format's extension; the memory model and processor reach every compile and
 # link. Each compile also writes its make rule (--dependency_file), which
 # Ninja and the makefiles read to know the headers an object depends on.
-# Objects are named as velk names them, after the source without its
-# extension (a.cpp: a.obj), as the C++ front end names the template
-# information file it writes into the directory the compile runs in (a.ti).
-# velk takes a link for a C++ link when it finds such a file for one of the
-# objects in the directory the link runs in, and objects compiled elsewhere
-# (an OBJECT library of another directory, under makefiles) have none there:
-# so a link of C++ gets -c++ (a C++ build: the muncher runs) and -cp (the
-# pre-linker runs, as it would for the files found).
+# Objects are named after the whole source name, extension kept (a.cpp:
+# a.cpp.obj), so that no two sources of one target share an object (crc.c
+# and crc.s: crc.c.obj and crc.s.obj). velk compiles each into the target's
+# object directory and keeps everything else it makes for the source beside
+# the object, named after it (a.cpp.ti, the template information of a C++
+# source; a.cpp.obj.d, the make rule); a link finds the template information
+# of each object beside it. A link of C++ gets -c++ (a C++ build: the muncher
+# runs) and -cp (the pre-linker runs) also for objects that have none.
 
 set(_velk_run "\"<CMAKE_C_COMPILER>\"")
 if(VELKBIN)
@@ -31,7 +31,6 @@ set(CMAKE_EXECUTABLE_SUFFIX ${_velk_suffix_${VELK_OUTPUT_FORMAT}})
 foreach(lang IN ITEMS C CXX ASM)
   string(REPLACE "<CMAKE_C_COMPILER>" "<CMAKE_${lang}_COMPILER>" _velk "${_velk_run}")
   set(CMAKE_${lang}_OUTPUT_EXTENSION .obj)
-  set(CMAKE_${lang}_OUTPUT_EXTENSION_REPLACE 1)
   set(CMAKE_INCLUDE_FLAG_${lang} "-I")
   set(CMAKE_${lang}_DEFINE_FLAG "-D")
   set(CMAKE_${lang}_COMPILE_OBJECT

@@ -12,19 +12,10 @@
 # Usage: examples_test.sh <velk> <demobin> <repository>
 set -euo pipefail
 velk=$1 demobin=$2 repo=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/velk-examples.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/scratch.sh" examples
 # The sources are copied, so that touching them leaves the repository alone.
 cp -r "$repo/examples/cmake" "$work/cmake-src"
 cp -r "$repo/examples/make" "$work/make-src"
-mkdir "$work/tmp"
-export TMPDIR="$work/tmp"
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # Every object of a build tree with its modification time.
 stamps() {
@@ -110,12 +101,12 @@ configure_cmake Ninja "$work/ninja"
 configure_cmake "Unix Makefiles" "$work/makefiles"
 build_two_at_once cmake app/firmware.sre "$work/ninja" "$work/makefiles"
 for dir in "$work/ninja" "$work/makefiles"; do check_nothing_to_do cmake "$dir"; done
-check_touch cmake "$work/cmake-src/include/board.h" "main.obj stats.obj uart.obj" \
+check_touch cmake "$work/cmake-src/include/board.h" "main.c.obj stats.cpp.obj uart.c.obj" \
     "$work/ninja" "$work/makefiles"
-check_touch cmake "$work/cmake-src/include/filter.h" "counter.obj stats.obj" \
+check_touch cmake "$work/cmake-src/include/filter.h" "counter.cpp.obj stats.cpp.obj" \
     "$work/ninja" "$work/makefiles"
-check_touch cmake "$work/cmake-src/app/stats.cpp" "stats.obj" "$work/ninja" "$work/makefiles"
-check_touch cmake "$work/cmake-src/drivers/startup.s" "startup.obj" "$work/ninja" "$work/makefiles"
+check_touch cmake "$work/cmake-src/app/stats.cpp" "stats.cpp.obj" "$work/ninja" "$work/makefiles"
+check_touch cmake "$work/cmake-src/drivers/startup.s" "startup.s.obj" "$work/ninja" "$work/makefiles"
 
 # ---- examples/make: the same Makefile in two build directories at once -------
 build_make() {
