@@ -88,7 +88,7 @@ TEST_F(ObjectDirs, same_name_sources_compiled_at_once_into_other_directories_sha
             EXPECT_EQ(r.err, "");
             expect_own_chain(box, r, dir_of(i), keep_temps);
             // The build's own template information, with one header.
-            std::string ti = e2e_read_file(box, dir_of(i) + "/main.ti");
+            std::string ti = e2e_read_text(box, dir_of(i) + "/main.ti");
             EXPECT_NE(ti.find("fnm:" + dir_of(i) + "/main.cpp\n"), std::string::npos) << ti;
             EXPECT_NE(ti.find("made by fenk from " + formed(box, dir_of(i) + "/main.cpp") + "\n"),
                       std::string::npos)
