@@ -31,7 +31,7 @@ endif()
 install(TARGETS velk RUNTIME DESTINATION ${VELK_INSTALL_BINDIR} COMPONENT velk)
 # The CMake toolchain file (-DCMAKE_TOOLCHAIN_FILE=<prefix>/share/velk/cmake/
 # velk-m16c.cmake; cmake\ in the Windows tree), which finds velk from there.
-install(FILES cmake/velk-m16c.cmake cmake/velk-m16c-rules.cmake
+install(FILES cmake/velk-m16c.cmake cmake/velk-m16c-rules.cmake cmake/velk-m16c-tools.cmake
         DESTINATION ${VELK_INSTALL_CMAKEDIR} COMPONENT velk)
 install(FILES cmake/Compiler/VELK-C.cmake cmake/Compiler/VELK-CXX.cmake cmake/Compiler/VELK-ASM.cmake
         DESTINATION ${VELK_INSTALL_CMAKEDIR}/Compiler COMPONENT velk)

@@ -1,6 +1,7 @@
-# The programs of the toolchain's tools, one entry per tool: the role it plays
-# (the engine's tool type, TOOL_<ROLE>) and its program name. Everything that
-# names the tools takes the names from here:
+# The programs of the toolchain's tools, one entry per tool of VELK_TOOLS
+# (velk-m16c-tools.cmake, which the toolchain file reads too): the role it
+# plays (the engine's tool type, TOOL_<ROLE>) and its program name. Everything
+# in velk's build that names the tools takes the names from here:
 #  - VELK_TOOL_NAMES: the eight names, in this order (the stand-in's and the
 #    demonstration tools' copies);
 #  - velk_tool_name(<role> <variable>): the name of one role (the benchmarks'
@@ -11,8 +12,7 @@
 #    demonstration tools and the end-to-end harness;
 #  - tool-names.txt in the build tree, a line "<role> <name>" for each tool,
 #    for the package tests.
-set(VELK_TOOLS
-  cxx=fenk cc=balk asm=tursk prelink=hovsk link=jorsk dump=sarsk munch=gamsk lc=wirk)
+include(${CMAKE_CURRENT_LIST_DIR}/velk-m16c-tools.cmake)
 
 set(VELK_TOOL_NAMES "")
 set(VELK_TOOL_DEFINES "")

@@ -27,10 +27,10 @@ dpkg -x "$deb" "$root"
 echo "== $(basename "$deb")"
 deb_files=$(cd "$root/usr" && find . -type f | sort)
 echo "$deb_files"
+# The toolchain file and every file beside it that it reads.
+mapfile -t toolchain_files < <(cd cmake && ls velk-m16c*.cmake Compiler/*.cmake)
 for file in bin/velk share/man/man1/velk.1 share/doc/velk/guide.md share/doc/velk/README.md \
-    share/doc/velk/LICENSE share/velk/cmake/velk-m16c.cmake share/velk/cmake/velk-m16c-rules.cmake \
-    share/velk/cmake/Compiler/VELK-C.cmake share/velk/cmake/Compiler/VELK-CXX.cmake \
-    share/velk/cmake/Compiler/VELK-ASM.cmake; do
+    share/doc/velk/LICENSE "${toolchain_files[@]/#/share/velk/cmake/}"; do
     [ -f "$root/usr/$file" ] || fail "$file missing from the .deb"
 done
 # Every file the man page points to is in the package.

@@ -28,9 +28,10 @@ unzip -q "$zip" -d "$scratch"
 echo "== $(basename "$zip")"
 (cd "$scratch" && find . -type f | sort)
 dir=$(ls -d "$scratch"/velk-*-win32)
-for file in velk.exe README.txt LICENSE.txt doc/guide.md doc/README.md cmake/velk-m16c.cmake \
-    cmake/velk-m16c-rules.cmake cmake/Compiler/VELK-C.cmake cmake/Compiler/VELK-CXX.cmake \
-    cmake/Compiler/VELK-ASM.cmake; do
+# The toolchain file and every file beside it that it reads.
+mapfile -t toolchain_files < <(cd cmake && ls velk-m16c*.cmake Compiler/*.cmake)
+for file in velk.exe README.txt LICENSE.txt doc/guide.md doc/README.md \
+    "${toolchain_files[@]/#/cmake/}"; do
     [ -f "$dir/$file" ] || fail "$file missing from the zip"
 done
 grep -q VELKBIN "$dir/README.txt" || fail "README.txt does not say how VELKBIN works"
