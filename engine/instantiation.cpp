@@ -89,6 +89,30 @@ void inst_dir_setup() {
     // the end, and a dry run leaves nothing behind, so its directory goes
     // even where a real run's would stay for later links.
     if (!eng.inst_dir_given) inst_dir_join(kept && !eng.dry_run);
+    // The front ends of a build that runs one C++ chain at a time write the
+    // instantiations in place unless another build does (shared_files.h). A
+    // dry run writes nothing, and without automatic instantiation the files
+    // are left to the pre-linker where the front end wrote them.
+    bool one_chain_at_a_time = eng.jobs <= 1 || strlist_count(eng.cxx_files) <= 1;
+    eng.shared_files.front_ends_in_place =
+        eng.dry_run || !eng.auto_instantiate || (one_chain_at_a_time && inst_dir_write_in_place());
+}
+
+strlist* inst_front_end_words(const strlist* options, const dstring* own_dir) {
+    if (own_dir == nullptr) return nullptr;
+    strlist* words = strlist_new(strlist_count(options) + 1);
+    list_add_copies(words, options);
+    // The instantiation directory's words come last (inst_dir_setup).
+    for (uint32_t i = strlist_count(words); i-- > 1;) {
+        auto value = static_cast<dstring*>(strlist_get(words, i));
+        auto option = static_cast<const dstring*>(strlist_get(words, i - 1));
+        if (std::strcmp(name_text(option), "--instantiation_dir") == 0 &&
+            std::strcmp(name_text(value), name_text(eng.inst_dir_path)) == 0) {
+            dstring_set(value, name_text(own_dir));
+            break;
+        }
+    }
+    return words;
 }
 
 // ---- the header of the template information files -------------------------------
@@ -193,14 +217,65 @@ void ti_lend_to_front_end(const dstring* source) { move_ti_file(source, true); }
 
 void ti_take_back(const dstring* source) { move_ti_file(source, false); }
 
-int ti_after_front_end(const dstring* source) {
+int ti_after_front_end(const dstring* source, const dstring* written_in) {
     if (!eng.auto_instantiate || !source_has_ti_file(source)) return 0;
     ++eng.ti_count;
-    ti_prepend_header(source);
+    ti_prepend_header(source, written_in);
     return 1;
 }
 
-void ti_prepend_header(const dstring* source) {
+namespace {
+
+// Just after the end of the line that starts here (at the end of the text
+// for a last line without one).
+const char* line_end(const char* from) {
+    const char* end = std::strchr(from, '\n');
+    return end != nullptr ? end + 1 : from + std::strlen(from);
+}
+
+// The front end's part, byte for byte but for the directory of the chain's
+// own at the start of "ifn:" names, which becomes the instantiation
+// directory; the text is released.
+void write_front_end_part(FILE* to, dstring* part, const dstring* written_in) {
+    if (written_in == nullptr) {
+        write_bytes(to, part);
+        return;
+    }
+    static const char tag[] = "ifn:";
+    const auto own_length = static_cast<size_t>(dstring_length(written_in));
+    for (const char* line = name_text(part); *line != '\0';) {
+        const char* end = line_end(line);
+        const char* name = line + sizeof tag - 1;
+        bool own = std::strncmp(line, tag, sizeof tag - 1) == 0 &&
+                   std::strncmp(name, name_text(written_in), own_length) == 0 &&
+                   name[own_length] == plat_dir_separator();
+        if (own) {
+            std::fputs(tag, to);
+            std::fputs(name_text(eng.inst_dir_path), to);
+            line = name + own_length;
+        }
+        std::fwrite(line, 1, static_cast<size_t>(end - line), to);
+        line = end;
+    }
+    dstring_free(part);
+}
+
+}  // namespace
+
+dstring* inst_intermediate_name(const dstring* name, const dstring* written_in) {
+    const auto shared_length = static_cast<size_t>(dstring_length(eng.inst_dir_path));
+    const char* text = name_text(name);
+    if (written_in != nullptr && std::strncmp(text, name_text(eng.inst_dir_path), shared_length) == 0 &&
+        text[shared_length] == plat_dir_separator()) {
+        dstring* own = join_dir(name_text(written_in), text + shared_length + 1);
+        dstring* ic = derive_name(name_text(own), eng.ext_ic, 0);
+        dstring_free(own);
+        return ic;
+    }
+    return derive_name(text, eng.ext_ic, 0);
+}
+
+void ti_prepend_header(const dstring* source, const dstring* written_in) {
     dstring* ti_name = source_file_name(source, eng.ext_ti);
     // What can fail is asked first, before the copy exists.
     char* directory = current_dir();
@@ -214,7 +289,7 @@ void ti_prepend_header(const dstring* source) {
     if (eng.one_inst_per_obj && eng.inst_dir_path != nullptr) {
         write_tagged(copy, "idn:", name_text(eng.inst_dir_path));
     }
-    write_bytes(copy, front_end_part);
+    write_front_end_part(copy, front_end_part, written_in);
     file_close(copy);
     std::free(directory);
 

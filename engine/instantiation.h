@@ -25,13 +25,27 @@ void inst_dir_setup();
 // however the run ended.
 void ti_lend_to_front_end(const dstring* source);
 void ti_take_back(const dstring* source);
+// The front end's words for a chain whose front end writes the files of
+// instantiations into a directory of its own (shared_files.h): the options
+// with that directory in place of the instantiation directory; null when the
+// front end writes into the instantiation directory itself.
+strlist* inst_front_end_words(const strlist* options, const dstring* own_dir);
+
 // After a successful front-end run: when automatic instantiation finds the
 // source's template information file, counts it and writes the header.
-// Returns 1 when it did, else 0.
-int ti_after_front_end(const dstring* source);
+// written_in: the directory of the chain's own that the front end was
+// given, or null. Returns 1 when it did, else 0.
+int ti_after_front_end(const dstring* source, const dstring* written_in);
 // The source's instantiation list (null when it has none to compile).
 strlist* ti_source_instantiations(const dstring* source, int has_ti);
-void ti_prepend_header(const dstring* source);
+// The header in front of the source's template information file. The "ifn:"
+// names of files the front end wrote into a directory of the chain's own
+// (written_in) are recorded as in the instantiation directory, where their
+// objects go, as a front end given that directory would have named them.
+void ti_prepend_header(const dstring* source, const dstring* written_in = nullptr);
+// The intermediate C of the named instantiation, where the chain's front
+// end wrote it: the name as recorded, or in written_in.
+dstring* inst_intermediate_name(const dstring* name, const dstring* written_in);
 // The names of the "ifn:" lines, in file order; null when there is none.
 strlist* ti_instantiation_files(const dstring* ti_name);
 

@@ -3,13 +3,19 @@
 // time; a C++ source's instantiations then compile as chains of their own.
 #include "engine/pipeline_chain.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/engine.h"
 #include "engine/instantiation.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/options.h"
 #include "engine/pipeline_schedule.h"
+#include "engine/shared_files.h"
+#include "platform/platform.h"
 #include "support/mmi.h"
+#include "support/path.h"
 
 namespace {
 
@@ -48,13 +54,19 @@ dstring* stage_output(const chain* c, int stops_here, const char* extension) {
 tool_job* front_end(chain* c) {
     c->ic = stage_output(c, eng.stop_at_ic, eng.ext_ic);
     if (!eng.keep_temps && !eng.stop_at_ic) chain_add_temp(c->temps, c->ic);
+    // Set only for a C++ build with one instantiation per object.
+    if (!eng.shared_files.front_ends_in_place) {
+        c->own_dir = inst_own_dir_new();
+        c->own_options = inst_front_end_words(c->options, c->own_dir);
+    }
+    const strlist* options = c->own_options != nullptr ? c->own_options : c->options;
     if (eng.object_elsewhere_dir == nullptr) {
-        return tool_prepare(TOOL_CXX, c->options, c->source, c->ic, nullptr, c->per_file);
+        return tool_prepare(TOOL_CXX, options, c->source, c->ic, nullptr, c->per_file);
     }
     // Beside the object, where the front end writes its template information
     // file, with every name it is given reaching the same file from there.
     c->front_end_source = absolute_name(name_text(c->source));
-    c->front_end_options = options_anchored(c->options);
+    c->front_end_options = options_anchored(options);
     ti_lend_to_front_end(c->source);
     workdir_select(eng.object_elsewhere_dir);
     tool_job* job =
@@ -86,14 +98,19 @@ int next_stage(chain* c, int status) {
     switch (c->stage) {
         case STAGE_FRONT_END: {
             if (c->front_end_source != nullptr) ti_take_back(c->source);
-            int has_ti = status == 0 ? ti_after_front_end(c->source) : 0;
+            int has_ti = status == 0 ? ti_after_front_end(c->source, c->own_dir) : 0;
             c->instantiations = ti_source_instantiations(c->source, has_ti);
-            inst_queue_intermediates(c->instantiations, c->temps);
+            // What the front end wrote into a directory of the chain's own
+            // goes with that directory.
+            if (c->own_dir == nullptr) inst_queue_intermediates(c->instantiations, c->temps);
             return status == 0 && !eng.stop_at_ic ? STAGE_C_COMPILER : STAGE_END;
         }
         case STAGE_C_COMPILER:
             return status == 0 && !eng.stop_at_src ? STAGE_ASSEMBLER : STAGE_END;
         default:
+            if (status == 0 && c->parent != nullptr && c->work_dir == c->parent->own_dir) {
+                inst_publish_object(c->work_dir, c->object);
+            }
             dstring_free(c->object);
             c->object = nullptr;
             return status == 0 && c->tool_type == TOOL_CXX && eng.one_inst_per_obj
@@ -102,9 +119,48 @@ int next_stage(chain* c, int status) {
     }
 }
 
-// Starts the chain of every instantiation, inside the instantiation
-// directory; their output comes after the source's own, and what the
-// source's chain still writes comes after theirs.
+// Whether the name is relative to the directory it is used in: no drive or
+// server prefix, no separator at its start.
+bool is_relative(const char* name) {
+    int root_end = 0;
+    char* split = path_split_root(name, &root_end);
+    if (split == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+    std::free(split);
+    return root_end == 0 && name[0] != '\\' && name[0] != '/';
+}
+
+// The directory of the chain's own in which the instantiations that its front
+// end wrote in place are compiled, so that their objects can be renamed into
+// the instantiation directory. A name relative to the instantiation
+// directory is the compiler's input as it stands, so its file moves along;
+// one inside a subdirectory of it keeps them all in place (null), as do a
+// dry run, which makes nothing, and -tmp, which keeps the files where they
+// are.
+dstring* compile_dir_in_place(const chain* c) {
+    if (eng.dry_run || eng.keep_temps) return nullptr;
+    for (uint32_t i = 0; i < strlist_count(c->instantiations); ++i) {
+        const char* name = name_text(static_cast<const dstring*>(strlist_get(c->instantiations, i)));
+        if (is_relative(name) && std::strpbrk(name, "\\/") != nullptr) return nullptr;
+    }
+    dstring* own_dir = inst_own_dir_new();
+    for (uint32_t i = 0; i < strlist_count(c->instantiations); ++i) {
+        const char* name = name_text(static_cast<const dstring*>(strlist_get(c->instantiations, i)));
+        if (!is_relative(name)) continue;
+        dstring* ic = derive_name(name, eng.ext_ic, 0);
+        dstring* in_place = join_dir(name_text(eng.inst_dir_path), name_text(ic));
+        dstring* moved = join_dir(name_text(own_dir), name_text(ic));
+        // A missing file stays missing, for the compiler to report.
+        plat_replace_file(name_text(in_place), name_text(moved));
+        dstring_free(moved);
+        dstring_free(in_place);
+        dstring_free(ic);
+    }
+    return own_dir;
+}
+
+// Starts the chain of every instantiation, inside the chain's own directory
+// (or the instantiation directory); their output comes after the source's
+// own, and what the source's chain still writes comes after theirs.
 void start_instantiations(chain* c) {
     if (strlist_count(c->instantiations) == 0) return;
     // Compiled elsewhere, the objects would land among the user's files:
@@ -114,13 +170,16 @@ void start_instantiations(chain* c) {
         return;
     }
     c->instantiations_compiled = true;
+    // Where the front end wrote them: in place, or in the chain's directory.
+    const dstring* written_in = c->own_dir;
+    if (c->own_dir == nullptr) c->own_dir = compile_dir_in_place(c);
     out_segment* last = c->output;
     for (uint32_t i = 0; i < strlist_count(c->instantiations); ++i) {
-        const char* name = name_text(static_cast<const dstring*>(strlist_get(c->instantiations, i)));
-        chain* child = chain_new(TOOL_CC, derive_name(name, eng.ext_ic, 0), eng.ic_opts, nullptr, 0,
-                                 true, c, last);
+        auto instantiation = static_cast<const dstring*>(strlist_get(c->instantiations, i));
+        chain* child = chain_new(TOOL_CC, inst_intermediate_name(instantiation, written_in),
+                                 eng.ic_opts, nullptr, 0, true, c, last);
         child->owns_source = true;
-        child->work_dir = eng.inst_dir_path;
+        child->work_dir = c->own_dir != nullptr ? c->own_dir : eng.inst_dir_path;
         child->order = c->order + i + 1;
         last = child->output;
         ++c->children_left;
@@ -143,6 +202,8 @@ uint32_t active_place(const chain* c) {
 }
 
 void end_chain(chain* c) {
+    // A failing instantiation fails the build like a failing source.
+    if (c->parent != nullptr) c->parent->sum += c->sum;
     strlist_remove(eng.active_chains, active_place(c));
     // A dry run made none of these files; a name derived in the current
     // directory may well be one of the user's.
@@ -152,6 +213,8 @@ void end_chain(chain* c) {
         delete_files(c->temps);
     }
     c->temps = nullptr;
+    if (c->own_dir != nullptr) inst_own_dir_done(c->own_dir);
+    c->own_dir = nullptr;
     c->state = CHAIN_ENDED;
     output_close(c->output);
     c->output = nullptr;
@@ -242,6 +305,9 @@ void chain_free(chain* c) {
     dstring_free(c->assembly);
     dstring_free(c->object);
     if (c->instantiations != nullptr) strlist_destroy(c->instantiations, strlist_release_dstring);
+    // A chain cut short: its directory is the clean-up's (shared_files.h).
+    dstring_free(c->own_dir);
+    if (c->own_options != nullptr) strlist_destroy(c->own_options, strlist_release_dstring);
     mmi_free(c, sizeof(chain));
 }
 

@@ -59,6 +59,11 @@ struct chain {
     dstring* object;
     strlist* instantiations;
     bool instantiations_compiled;
+    // A C++ source's directory of its own inside the instantiation
+    // directory (shared_files.h), where its instantiations are compiled, and
+    // the front end's words when the front end writes them there too.
+    dstring* own_dir;
+    strlist* own_options;
 };
 
 // A new chain, ready, with its segment placed after `after`.

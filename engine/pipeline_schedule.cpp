@@ -24,16 +24,6 @@ namespace {
 constexpr int ORDER_SHIFT = 24;
 constexpr uint64_t ORDER_ROOM = (uint64_t{1} << ORDER_SHIFT) - 1;
 
-// Two C++ sources that instantiate the same template share the files of the
-// instantiation directory: the front end writes them, the source's chain
-// compiles and deletes them. Their chains therefore do not overlap while
-// that directory is in use; their instantiations and every C and assembly
-// chain still run beside them.
-bool needs_gate(const chain* c) {
-    return c->parent == nullptr && c->tool_type == TOOL_CXX && c->stage == STAGE_FRONT_END &&
-           eng.cxx_build && eng.one_inst_per_obj && eng.auto_instantiate;
-}
-
 bool before_limit(const chain* c) {
     return eng.schedule.stop_limit == nullptr || c->order < eng.schedule.stop_limit->order;
 }
@@ -55,31 +45,15 @@ chain* take_earliest() {
     return c;
 }
 
-bool gate_closed_for(const chain* c) {
-    return needs_gate(c) && eng.schedule.gate_holder != nullptr && eng.schedule.gate_holder != c;
-}
-
 // Whether a chain that may run (before the stop) waits for a step.
 bool any_ready() {
-    if (!eng.schedule.ready.empty() && before_limit(eng.schedule.ready.front())) return true;
-    for (chain* c : eng.schedule.held) {
-        if (before_limit(c)) return true;
-    }
-    return false;
+    return !eng.schedule.ready.empty() && before_limit(eng.schedule.ready.front());
 }
 
 // The earliest ready chain that may take a step now; it leaves the ready
-// list. Those kept out by the instantiation directory's gate are held until
-// it opens.
+// list. Everything below a chain after the stop comes after it as well.
 chain* pick() {
-    while (!eng.schedule.ready.empty()) {
-        // Everything below a chain after the stop comes after it as well.
-        if (!before_limit(eng.schedule.ready.front())) return nullptr;
-        chain* c = take_earliest();
-        if (!gate_closed_for(c)) return c;
-        eng.schedule.held.push_back(c);
-    }
-    return nullptr;
+    return any_ready() ? take_earliest() : nullptr;
 }
 
 void enter(chain* c) {
@@ -113,7 +87,6 @@ void take_step(chain* c) {
         start_tool(c);
         return;
     }
-    if (needs_gate(c)) eng.schedule.gate_holder = c;
     enter(c);
     chain_advance(c);
     enter(nullptr);
@@ -160,11 +133,6 @@ void schedule_add(chain* c) {
 }
 
 void schedule_ended(chain* c) {
-    if (eng.schedule.gate_holder == c) {
-        eng.schedule.gate_holder = nullptr;
-        for (chain* held : eng.schedule.held) make_ready(held);
-        eng.schedule.held.clear();
-    }
     chain* parent = c->parent;
     if (parent != nullptr && --parent->children_left == 0) {
         parent->state = CHAIN_READY;
@@ -194,8 +162,6 @@ void release_batch() {
     for (chain* c : eng.schedule.batch) chain_free(c);
     eng.schedule.batch.clear();
     eng.schedule.ready.clear();
-    eng.schedule.held.clear();
-    eng.schedule.gate_holder = nullptr;
     eng.schedule.current = nullptr;
 }
 

@@ -18,16 +18,10 @@ struct schedule_state {
     // so that finding it costs the same with ten chains or ten thousand.
     std::vector<chain*> batch;
     std::vector<chain*> ready;
-    // Ready chains that wait for the instantiation directory (gate_holder);
-    // they go back on the heap once it is free.
-    std::vector<chain*> held;
     // The chain velk works on now, to which an early end is charged.
     chain* current = nullptr;
     // While a run ends early: only the chains before this one go on.
     chain* stop_limit = nullptr;
-    // The C++ source whose chain works in the instantiation directory;
-    // another may only start once it has ended.
-    chain* gate_holder = nullptr;
 };
 
 // The compile chains of a batch run side by side, up to eng.jobs tools at

@@ -14,6 +14,21 @@
 // build killed on the way never keeps the directory from going; its mark
 // stays, and the next build that ends last removes the directory.
 //
+// The files of instantiations. A front end writes the intermediate C of
+// every instantiation its source uses into the directory it is given, under
+// the instantiation's name, which is the same for every source that uses the
+// template; the chain compiles the file and deletes it. So only one front end
+// at a time may be given the instantiation directory itself: that of a build
+// that holds the exclusive lock on "Template.dir.own", taken without waiting
+// when the build starts and only by a build that runs one C++ chain at a
+// time. Every other front end is given a directory of its chain's own inside
+// the instantiation directory ("ccNNNNNN"), and its chain compiles and
+// removes what it finds there. Every instantiation object is assembled in
+// such a directory, the one of its chain, and renamed into the instantiation
+// directory: no two builds ever write one object, and readers find an object
+// whole or not at all. A lone build therefore gives its tools the words it
+// always did.
+//
 // The instantiation file. Its update (read, merge, write) is made under an
 // exclusive lock on a lock file beside it ("inst.lst.lck"); the new content
 // is written to a temporary file in the same directory and renamed over the
@@ -37,6 +52,8 @@
 namespace {
 
 const char* const LOCK_SUFFIX = ".lck";
+// The lock of the build whose front ends write into the directory itself.
+const char* const IN_PLACE_SUFFIX = ".own";
 // The mark of a directory a build made to remove at its end.
 const char* const MADE_MARK = "velk.made";
 
@@ -85,6 +102,26 @@ void remove_inst_dir_tree() {
     }
 }
 
+// The run's own directories that its chains did not get to remove (a run
+// cut short), and the lock of the front ends writing in place.
+void release_own_files() {
+    strlist* own = eng.shared_files.own_dirs;
+    for (uint32_t i = 0; i < strlist_count(own); ++i) {
+        remove_tree(name_text(static_cast<dstring*>(strlist_get(own, i))));
+    }
+    if (own != nullptr) strlist_destroy(own, strlist_release_dstring);
+    eng.shared_files.own_dirs = nullptr;
+    if (eng.shared_files.in_place_lock != nullptr) {
+        // Deleted while still held, so that nobody takes the lock of a file
+        // about to go.
+        remove_file(name_text(eng.shared_files.in_place_name));
+        plat_lock_close(eng.shared_files.in_place_lock);
+        eng.shared_files.in_place_lock = nullptr;
+    }
+    dstring_free(eng.shared_files.in_place_name);
+    eng.shared_files.in_place_name = nullptr;
+}
+
 void release_share() {
     std::free(eng.shared_files.start_dir);
     eng.shared_files.start_dir = nullptr;
@@ -128,6 +165,7 @@ void inst_dir_join(bool keeps) {
 }
 
 void inst_dir_leave() {
+    release_own_files();
     if (eng.shared_files.lock == nullptr) {
         if (eng.remove_inst_dir && eng.inst_dir_path != nullptr) remove_inst_dir_tree();
         release_share();
@@ -151,6 +189,92 @@ void inst_dir_leave() {
         remove_file(name_text(eng.shared_files.lock_name));
     }
     release_share();
+}
+
+bool inst_dir_write_in_place() {
+    dstring* name = dstring_copy(eng.inst_dir_path);
+    dstring_add(name, IN_PLACE_SUFFIX);
+    for (;;) {
+        plat_lock* lock = plat_lock_open(name_text(name));
+        // Without a lock file beside the directory the run goes on alone, as
+        // it does without the directory's lock.
+        bool alone = lock == nullptr;
+        bool held_by_another = !alone && plat_lock_take(lock, 1, 0) != 0;
+        if (alone || held_by_another) {
+            plat_lock_close(lock);
+            dstring_free(name);
+            return alone;
+        }
+        if (plat_lock_names_file(lock, name_text(name))) {
+            eng.shared_files.in_place_lock = lock;
+            eng.shared_files.in_place_name = name;
+            return true;
+        }
+        // Its holder deleted it on its way out: the file of that name now is
+        // the one that counts.
+        plat_lock_close(lock);
+    }
+}
+
+dstring* inst_own_dir_new() {
+    if (eng.shared_files.own_dirs == nullptr) eng.shared_files.own_dirs = strlist_new(4);
+    for (;;) {
+        dstring* directory = name_from_path(temp_name(name_text(eng.inst_dir_path), "cc", ""));
+        // Registered before it exists, so that no way out leaves it.
+        strlist_add(eng.shared_files.own_dirs, dstring_copy(directory));
+        if (make_dir(name_text(directory)) == 0) return directory;
+        // Another build started in the same clock step may have taken the
+        // name: then the next one.
+        if (plat_file_status(name_text(directory)) == PLAT_MISSING) {
+            msg_error(MSG_CANNOT_CREATE_INST_DIR, name_text(directory));
+        }
+        dstring_free(directory);
+    }
+}
+
+namespace {
+
+// Under -tmp the intermediate files a chain kept in its own directory end
+// up where a lone build keeps them, in the instantiation directory, each
+// renamed there whole.
+void keep_in_inst_dir(const dstring* directory) {
+    dir_walker* walker = dir_walker_new(0);
+    if (walker == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+    const auto cut = static_cast<size_t>(dstring_length(directory)) + 1;
+    if (dir_walker_open(walker, name_text(directory)) == 0) {
+        while (const char* entry = dir_walker_next(walker)) {
+            dstring* kept = join_dir(name_text(eng.inst_dir_path), entry + cut);
+            plat_replace_file(entry, name_text(kept));
+            dstring_free(kept);
+        }
+    }
+    dir_walker_free(walker);
+}
+
+}  // namespace
+
+void inst_own_dir_done(dstring* directory) {
+    strlist* own = eng.shared_files.own_dirs;
+    for (uint32_t i = strlist_count(own); i-- > 0;) {
+        auto entry = static_cast<dstring*>(strlist_get(own, i));
+        if (std::strcmp(dstring_text(entry), name_text(directory)) == 0) {
+            strlist_remove(own, i);
+            dstring_free(entry);
+            break;
+        }
+    }
+    if (eng.keep_temps) keep_in_inst_dir(directory);
+    remove_tree(name_text(directory));
+    dstring_free(directory);
+}
+
+void inst_publish_object(const dstring* directory, const dstring* object) {
+    dstring* from = join_dir(name_text(directory), name_text(object));
+    dstring* to = join_dir(name_text(eng.inst_dir_path), name_text(object));
+    int failed = plat_replace_file(name_text(from), name_text(to));
+    dstring_free(from);
+    if (failed != 0) msg_error(MSG_CANNOT_WRITE, name_text(to));
+    dstring_free(to);
 }
 
 namespace {

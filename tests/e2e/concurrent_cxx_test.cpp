@@ -187,6 +187,102 @@ TEST_F(ConcurrentCxx, what_a_killed_build_left_goes_with_the_next_build) {
     EXPECT_EQ(e2e_list_files(box.work_dir), (words{"a.abs", "a.cpp", "a.map", "a.obj", "a.ti"}));
 }
 
+// The output word of every C compiler run of the records.
+words compiler_outputs(const std::vector<e2e_result>& results) {
+    words outputs;
+    for (const e2e_result& r : results) {
+        for (const e2e_record& record : r.records) {
+            if (record.tool == "balk") outputs.push_back(word_after(record.words, "-o"));
+        }
+    }
+    return outputs;
+}
+
+// Sixteen sources name one instantiation, and the stand-ins write its
+// intermediate C and its object slowly, in place, in two halves; the C
+// compiler fails on an intermediate C file that is missing or half written.
+// Compiled by sixteen builds at once and by the chains of one velk -j16,
+// round after round: every compilation reads the whole file, every object
+// holds what one assembler wrote from what one C compiler wrote, and the
+// directory holds nothing else afterwards.
+TEST_F(ConcurrentCxx, sources_at_once_compile_a_shared_instantiation_from_whole_files) {
+    constexpr int SOURCES = 16;
+    constexpr int ROUNDS = 3;
+    const std::vector<e2e_env_change> slow = {e2e_set("VELK_STANDIN_WHOLE", "fenk=15,tursk=15,balk")};
+    words sources;
+    words expected = {"Template.dir/", "Template.dir/shared.obj"};
+    for (int i = 0; i < SOURCES; ++i) {
+        sources.push_back(numbered("s", i, ".cpp"));
+        e2e_write_file(box, sources.back(), "instantiate shared\ninstantiate " + numbered("own", i, "") + "\n");
+        expected.push_back("Template.dir/" + numbered("own", i, ".obj"));
+        for (const char* extension : {".cpp", ".obj", ".ti"}) expected.push_back(numbered("s", i, extension));
+    }
+    std::sort(expected.begin(), expected.end());
+    for (bool one_build : {false, true}) {
+        for (int round = 0; round < ROUNDS; ++round) {
+            SCOPED_TRACE((one_build ? "velk -j16, round " : "16 builds, round ") + std::to_string(round));
+            std::vector<started_build> builds;
+            if (one_build) {
+                words args = {"-j16", "-c"};
+                args.insert(args.end(), sources.begin(), sources.end());
+                builds.push_back({args, slow});
+            } else {
+                for (const std::string& source : sources) builds.push_back({{"-c", source}, slow});
+            }
+            std::vector<e2e_result> results = run_together(box, builds);
+            int lost = lost_builds(results);
+            EXPECT_EQ(e2e_list_files(box.work_dir), expected);
+            words made = compiler_outputs(results);
+            for (const std::string& object : expected) {
+                if (object.rfind("Template.dir/", 0) != 0 || object.back() == '/') continue;
+                std::string text = e2e_read_text(box, object);
+                std::string from = text.rfind("made by tursk\nfrom ", 0) == 0 ? text.substr(19) : "";
+                bool whole = !from.empty() && from.back() == '\n' &&
+                             std::find(made.begin(), made.end(), from.substr(0, from.size() - 1)) != made.end();
+                EXPECT_TRUE(whole) << object << ": " << text;
+            }
+            std::printf("%s: %d of %d lost\n", one_build ? "velk -j16" : "16 builds at once", lost,
+                        static_cast<int>(results.size()));
+            plat_delete_file(e2e_work_path(box, "Template.dir/shared.obj").c_str());
+            for (int i = 0; i < SOURCES; ++i) {
+                for (const std::string& file : {numbered("s", i, ".ti"), numbered("s", i, ".obj"),
+                                                "Template.dir/" + numbered("own", i, ".obj")}) {
+                    plat_delete_file(e2e_work_path(box, file).c_str());
+                }
+            }
+        }
+    }
+}
+
+// While another build's front ends write the instantiations in place (the
+// test holds that build's lock), a build gives its front end a directory of
+// its own inside the instantiation directory, compiles what it finds there,
+// renames the objects into the instantiation directory, records the
+// instantiations in the template information file as there, and removes
+// its directory.
+TEST_F(ConcurrentCxx, beside_a_build_writing_in_place_the_front_end_writes_apart) {
+    e2e_write_file(box, "a.cpp", "instantiate vec\ninstantiate-relative rel\n");
+    const std::string inst_dir = e2e_joined_path(box.work_dir + "/Template.dir");
+    e2e_make_dir(box, "Template.dir");
+    plat_lock* in_place = plat_lock_open(e2e_work_path(box, "Template.dir.own").c_str());
+    ASSERT_NE(in_place, nullptr);
+    ASSERT_EQ(plat_lock_take(in_place, 1, 1), 0);
+    e2e_result r = e2e_velk(box, {"-c", "a.cpp"});
+    plat_lock_close(in_place);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(e2e_tool_sequence(r), (words{"fenk", "balk", "tursk", "balk", "tursk", "balk", "tursk"}));
+    const std::string own = word_after(r.records[0].words, "--instantiation_dir");
+    EXPECT_EQ(own.substr(0, inst_dir.size() + 3), e2e_joined_path(inst_dir + "/cc"));
+    EXPECT_EQ(r.records[3].words.back(), e2e_joined_path(own + "/vec.ic"));
+    EXPECT_EQ(r.records[5].words.back(), "rel.ic");
+    for (int i : {3, 4, 5, 6}) EXPECT_EQ(r.records[i].cwd, e2e_system_path(own));
+    EXPECT_EQ(e2e_read_text(box, "a.ti").substr(e2e_read_text(box, "a.ti").find("made by fenk")),
+              "made by fenk from a.cpp\nifn:" + e2e_joined_path(inst_dir + "/vec.ii") + "\nifn:rel.ii\n");
+    EXPECT_EQ(e2e_list_files(box.work_dir),
+              (words{"Template.dir.own", "Template.dir/", "Template.dir/rel.obj", "Template.dir/vec.obj",
+                     "a.cpp", "a.obj", "a.ti"}));
+}
+
 TEST_F(ConcurrentCxx, instantiation_file_keeps_every_entry_of_runs_at_once) {
     constexpr int BUILDS = 16;
     std::vector<started_build> builds;

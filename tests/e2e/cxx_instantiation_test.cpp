@@ -105,8 +105,10 @@ TEST_F(CxxInstantiation, instantiations_are_compiled_inside_the_directory) {
         SCOPED_TRACE(names[i]);
         const e2e_record& cc = r.records[3 + 2 * i];
         const e2e_record& as = r.records[4 + 2 * i];
-        EXPECT_EQ(cc.cwd, inside);
-        EXPECT_EQ(as.cwd, inside);
+        // In a directory of the chain's own inside it, from which each
+        // object is renamed into the instantiation directory.
+        EXPECT_EQ(cc.cwd.substr(0, inside.size() + 3), inside + e2e_system_path("/") + "cc");
+        EXPECT_EQ(as.cwd, cc.cwd);
         EXPECT_EQ(cc.words.back(), e2e_joined_path(inst_dir(box) + "/" + names[i] + ".ic"));
         EXPECT_EQ(word_after(as.words, "-o"), std::string(names[i]) + ".obj");
     }
@@ -115,6 +117,20 @@ TEST_F(CxxInstantiation, instantiations_are_compiled_inside_the_directory) {
     // The intermediate C of the instantiations is deleted, the objects stay.
     EXPECT_EQ(e2e_list_files(inside), (words{"keep.txt", "map.obj", "vec.obj"}));
     EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
+}
+
+// A failing instantiation fails the build as a failing source does: the
+// other instantiations are still compiled, nothing is linked.
+TEST_F(CxxInstantiation, a_failing_instantiation_fails_the_build) {
+    e2e_write_file(box, "a.cc", "instantiate vec\ninstantiate map\n");
+    for (const words& args : {words{"-c", "a.cc"}, words{"a.cc"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        e2e_result r = run_with_env(box, args, {e2e_set("VELK_STANDIN_FAIL", "balk:vec.ic=1")});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(e2e_tool_sequence(r), (words{"fenk", "balk", "tursk", "balk", "balk", "tursk"}));
+        EXPECT_TRUE(e2e_file_exists(box, "Template.dir/map.obj"));
+        EXPECT_FALSE(e2e_file_exists(box, "Template.dir/vec.obj"));
+    }
 }
 
 TEST_F(CxxInstantiation, a_directory_this_run_made_goes_unless_it_is_needed_later) {

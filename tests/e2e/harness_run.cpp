@@ -33,6 +33,7 @@ const char* const unset_by_default[] = {
     "VELK_STANDIN_MEET",
     "VELK_STANDIN_MEET_DIR",
     "VELK_STANDIN_TIMES",
+    "VELK_STANDIN_WHOLE",
     // A build under make -j would otherwise share make's jobserver.
     "MAKEFLAGS",
 };

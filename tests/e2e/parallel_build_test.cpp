@@ -3,7 +3,9 @@
 // standard output and error byte for byte, the exit status, the files and
 // their contents, what each tool received. Only the temporary names differ,
 // as they do between any two runs; they are masked, as is the sandbox's own
-// directory.
+// directory. So are the directories of a chain's own inside the
+// instantiation directory: under -j each C++ source's front end writes its
+// instantiations into one, and every instantiation is compiled in one.
 #include <algorithm>
 #include <map>
 #include <regex>
@@ -46,7 +48,8 @@ std::string masked(std::string text, const e2e_sandbox& box) {
         }
     }
     static const std::regex temporary("cc[0-9A-Za-z]{6}");
-    return std::regex_replace(text, temporary, "ccXXXXXX");
+    static const std::regex own_dir("Template\\.dir[\\\\/]ccXXXXXX");
+    return std::regex_replace(std::regex_replace(text, temporary, "ccXXXXXX"), own_dir, "Template.dir");
 }
 
 build_outcome run_case(e2e_sandbox* box, const build_case& c, const words& jobs) {

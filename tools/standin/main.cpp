@@ -59,6 +59,9 @@ int act(const standin_run& run) {
         return number;
     }
     if (standin_control("VELK_STANDIN_NOWRITE", run, &number)) return STATUS_SUCCESS;
+    if (run.tool == "balk" && !run.words.empty() && !standin_input_whole(run, run.words.back())) {
+        return STATUS_FAILED;
+    }
     return standin_write_outputs(run, *standin_find_tool(run.tool));
 }
 

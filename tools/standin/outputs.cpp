@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/exit_status.h"
+#include "platform/capture.h"
 #include "platform/platform.h"
 #include "tools/standin/standin.h"
 
@@ -34,6 +35,45 @@ bool standin_write_file(const std::string& name, const std::string& text) {
     return std::fclose(stream) == 0 && written;
 }
 
+bool standin_write_slowly(const standin_run& run, const std::string& name, const std::string& text) {
+    int pause_ms = 0;
+    if (!standin_control("VELK_STANDIN_WHOLE", run, &pause_ms)) return standin_write_file(name, text);
+    FILE* stream = plat_open_stream(name.c_str(), "wb");
+    if (stream == nullptr) return false;
+    std::size_t half = text.size() / 2;
+    bool written = std::fwrite(text.data(), 1, half, stream) == half && std::fflush(stream) == 0;
+    plat_sleep_ms(pause_ms);
+    written = written && std::fwrite(text.data() + half, 1, text.size() - half, stream) == text.size() - half;
+    return std::fclose(stream) == 0 && written;
+}
+
+bool standin_input_whole(const standin_run& run, const std::string& input) {
+    int unused = 0;
+    if (!standin_control("VELK_STANDIN_WHOLE", run, &unused)) return true;
+    std::string text;
+    FILE* stream = plat_open_stream(input.c_str(), "rb");
+    if (stream == nullptr) {
+        std::fprintf(stderr, "%s: %s is missing\n", run.tool.c_str(), input.c_str());
+        return false;
+    }
+    char buffer[512];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
+    std::fclose(stream);
+    static const std::string start = "instantiation ";
+    // Read before the writer got as far as the first words (an empty file
+    // included), the file is not whole either.
+    bool begun = text.size() >= start.size() || start.compare(0, text.size(), text) != 0;
+    if (begun && text.compare(0, start.size(), start) != 0) return true;
+    std::string name = begun ? text.substr(start.size(), text.find(' ', start.size()) - start.size()) : "";
+    std::string end = "\nend of instantiation " + name + "\n";
+    if (begun && text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) {
+        return true;
+    }
+    std::fprintf(stderr, "%s: %s is not whole\n", run.tool.c_str(), input.c_str());
+    return false;
+}
+
 namespace {
 
 // "made by <tool>" and a "from <word>" line for every word that is not an
@@ -51,7 +91,7 @@ std::string output_text(const standin_run& run, const std::string& output) {
 
 int standin_write_outputs(const standin_run& run, const standin_tool& tool) {
     std::string output = standin_output_name(run, tool);
-    if (!output.empty() && !standin_write_file(output, output_text(run, output))) {
+    if (!output.empty() && !standin_write_slowly(run, output, output_text(run, output))) {
         std::fprintf(stderr, "%s: cannot write %s\n", run.tool.c_str(), output.c_str());
         return STATUS_FAILED;
     }

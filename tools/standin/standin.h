@@ -23,6 +23,12 @@
 //   VELK_STANDIN_TIMES    file to which every run that ends appends a line
 //                         "<tool> <start> <end>": microseconds of the system's
 //                         steady clock, the same for every process
+//   VELK_STANDIN_WHOLE    the instantiation files and objects are written in
+//                         two halves with a pause of that many milliseconds
+//                         between them, in place, as a slow tool writes; and
+//                         the C compiler fails on an intermediate C file of an
+//                         instantiation that is missing or not whole, which
+//                         shows a reader that came too early or too late
 // FAIL to MEET hold entries separated by commas, each "tool[:text][=number]":
 // an entry applies to the stand-in running as that tool ("*": as any tool),
 // with a text only when one of its words, without directory, contains the
@@ -88,6 +94,13 @@ std::string standin_replace_extension(const std::string& name, const char* exten
 
 // Writes the text as the file's whole content; false on failure.
 bool standin_write_file(const std::string& name, const std::string& text);
+// standin_write_file for the files VELK_STANDIN_WHOLE concerns: with an
+// entry for the run, the second half follows a pause.
+bool standin_write_slowly(const standin_run& run, const std::string& name, const std::string& text);
+// Under VELK_STANDIN_WHOLE for the run: false, after a message, when the
+// input is an instantiation's intermediate C (its first line begins with
+// "instantiation ") that is missing or does not end with its end line.
+bool standin_input_whole(const standin_run& run, const std::string& input);
 
 // Writes lines naming the tool and its last word to standard output and
 // standard error.

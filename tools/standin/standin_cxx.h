@@ -4,7 +4,8 @@
 // Front end: for every line "instantiate NAME" of its source it names one
 // instantiation file, NAME with ".ii" inside the directory that
 // "--instantiation_dir" gives (without it, in the working directory), and
-// writes that file's intermediate C under the name with ".ic"; a line
+// writes that file's intermediate C under the name with ".ic" (two lines:
+// "instantiation NAME of SOURCE" and "end of instantiation NAME"); a line
 // "instantiate-relative NAME" does the same, but the name is listed relative
 // to that directory. Its template information file, the source's base name
 // with ".ti" in the working directory, lists those names in "ifn:" lines; it is written only when
