@@ -26,6 +26,7 @@ strlist* engine_state::* const name_lists[] = {
     &engine_state::ic_opts,    &engine_state::cxx_opts,       &engine_state::lc_opts,
     &engine_state::link_opts,  &engine_state::munch_opts,     &engine_state::prelink_opts,
     &engine_state::dump_opts,  &engine_state::recompile_opts, &engine_state::running_cmdfiles,
+    &engine_state::dependency_headers, &engine_state::dependency_unnamed,
 };
 
 // Lists whose elements belong to someone else: the option rows are static,

@@ -261,6 +261,10 @@ struct engine_state {
     dstring* olf_file = nullptr;          // owned
     dstring* tmp_ti_file = nullptr;       // owned
     dstring* dependency_rules = nullptr;  // the rules gathered for dependency_file (owned)
+    // The headers those rules name, each once, for their empty rules; the
+    // names make cannot be told, each warned about once (dependencies.h).
+    strlist* dependency_headers = nullptr;
+    strlist* dependency_unnamed = nullptr;
     // The back half's own parts, each described with its module: names and
     // the working directory of the step under way, the output segments, the
     // runner's slots and how it starts tools, the compile chains' schedule.

@@ -50,6 +50,7 @@ const message_row message_table[] = {
     {29, "-o option ignored for multiple source files"},
     {30, "invalid memory model: %s"},
     {31, "output would overwrite input file: %s"},
+    {32, "name make cannot read, dependency rule left out: %s"},
     {0, nullptr},
 };
 

@@ -33,6 +33,7 @@ enum message_id {
     MSG_OUTPUT_IGNORED = 29,
     MSG_INVALID_MODEL = 30,
     MSG_OUTPUT_IS_INPUT = 31,
+    MSG_NAME_MAKE_CANNOT_READ = 32,
 };
 
 struct message_row {

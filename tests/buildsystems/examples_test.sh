@@ -6,6 +6,7 @@
 #   - a second build does nothing;
 #   - touching a header rebuilds exactly the objects of the sources that
 #     include it, touching a source only its object;
+#   - a header deleted together with its #include stops no build;
 #   - the C++ link runs the pre-linker and the muncher (velk -v);
 #   - builds side by side from one source tree, at the same time and with
 #     one TMPDIR, all succeed and leave no scratch file behind.
@@ -78,6 +79,24 @@ check_touch() {
     done
 }
 
+# A header the source includes is built with, then deleted together with
+# its #include: every tree builds again (make through the empty rule of the
+# dependency file). check_header_gone <kind> <source> <dir>...
+check_header_gone() {
+    local kind=$1 source=$2 dir
+    shift 2
+    local header
+    header="$(dirname "$source")/gone.h"
+    cp "$source" "$work/source.kept"
+    { echo '#include "gone.h"'; cat "$work/source.kept"; } >"$source"
+    : >"$header"
+    for dir in "$@"; do "build_$kind" "$dir" || fail "$dir: build including gone.h failed"; done
+    sleep 0.05
+    rm "$header"
+    cp "$work/source.kept" "$source"
+    for dir in "$@"; do "build_$kind" "$dir" || fail "$dir: build after deleting gone.h failed"; done
+}
+
 # Builds two trees at the same time and checks what each made: the program
 # (relative to the tree), the C++ link's tools, no scratch file.
 # build_two_at_once <kind> <program> <dir> <dir>
@@ -107,6 +126,7 @@ check_touch cmake "$work/cmake-src/include/filter.h" "counter.cpp.obj stats.cpp.
     "$work/ninja" "$work/makefiles"
 check_touch cmake "$work/cmake-src/app/stats.cpp" "stats.cpp.obj" "$work/ninja" "$work/makefiles"
 check_touch cmake "$work/cmake-src/drivers/startup.s" "startup.s.obj" "$work/ninja" "$work/makefiles"
+check_header_gone cmake "$work/cmake-src/app/main.c" "$work/ninja" "$work/makefiles"
 
 # ---- examples/make: the same Makefile in two build directories at once -------
 build_make() {
@@ -118,6 +138,7 @@ build_two_at_once make program.sre "$work/make1" "$work/make2"
 check_nothing_to_do make "$work/make1"
 check_touch make "$work/make-src/include/config.h" "main.obj scale.obj" "$work/make1" "$work/make2"
 check_touch make "$work/make-src/ring.c" "ring.obj" "$work/make1" "$work/make2"
+check_header_gone make "$work/make-src/ring.c" "$work/make1" "$work/make2"
 
 # ---- a library the toolchain cannot make ends the configuration ------------
 mkdir -p "$work/static-src"

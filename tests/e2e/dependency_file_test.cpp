@@ -10,9 +10,16 @@ namespace {
 
 using DependencyFile = E2eFixture;
 
-// The stand-ins' rule for a source, its target replaced.
+// The stand-ins' rule for a source, its target replaced, on one line.
 std::string rule(const std::string& target, const std::string& source, const std::string& tool) {
-    return target + ": " + source + " my\\ header.h \\\n  C:\\inc\\" + tool + ".h\n";
+    return target + ": " + source + " my\\ header.h C:\\inc\\" + tool + ".h\n";
+}
+
+// The empty rules of the stand-ins' headers, each once, after the rules.
+std::string header_rules(const words& tools) {
+    std::string rules = "\nmy\\ header.h:\n";
+    for (const std::string& tool : tools) rules += "\nC:\\inc\\" + tool + ".h:\n";
+    return rules;
 }
 
 TEST_F(DependencyFile, EachSourceGetsItsToolsRuleNamingItsObject) {
@@ -42,7 +49,8 @@ TEST_F(DependencyFile, EachSourceGetsItsToolsRuleNamingItsObject) {
     EXPECT_FALSE(has_word(compiler, "-Em"));
 
     EXPECT_EQ(e2e_read_text(box, "deps.d"),
-              rule("b.obj", "b.cpp", "fenk") + rule("a.obj", "a.c", "balk") + "c.obj: c.s\n");
+              rule("b.obj", "b.cpp", "fenk") + rule("a.obj", "a.c", "balk") + "c.obj: c.s\n" +
+                  header_rules({"fenk", "balk"}));
     EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
 }
 
@@ -53,10 +61,11 @@ TEST_F(DependencyFile, TargetIsTheFileTheChainLeaves) {
         std::string rules;
     };
     const target_case cases[] = {
-        {{"-c", "-o", "out/my $obj#1.obj", "a.c"}, rule("out/my\\ $$obj\\#1.obj", "a.c", "balk")},
-        {{"-cs", "a.c"}, rule("a.src", "a.c", "balk")},
-        {{"-cc", "b.cpp", "a.c"}, rule("b.ic", "b.cpp", "fenk")},
-        {{"-cs", "-o", "x.src", "b.cpp"}, rule("x.src", "b.cpp", "fenk")},
+        {{"-c", "-o", "out/my $obj#1.obj", "a.c"},
+         rule("out/my\\ $$obj\\#1.obj", "a.c", "balk") + header_rules({"balk"})},
+        {{"-cs", "a.c"}, rule("a.src", "a.c", "balk") + header_rules({"balk"})},
+        {{"-cc", "b.cpp", "a.c"}, rule("b.ic", "b.cpp", "fenk") + header_rules({"fenk"})},
+        {{"-cs", "-o", "x.src", "b.cpp"}, rule("x.src", "b.cpp", "fenk") + header_rules({"fenk"})},
         {{"-c", "sub/c.s"}, "c.obj: sub/c.s\n"},
     };
     for (const target_case& each : cases) {
@@ -83,7 +92,7 @@ TEST_F(DependencyFile, FirstNameFailuresDryRunsAndMissingValue) {
                                       "--dependency_file=second.d", "a.c"},
                                 {e2e_set("VELK_STANDIN_FAIL", "balk:bad.c=1")});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(e2e_read_text(box, "first.d"), rule("a.obj", "a.c", "balk"));
+    EXPECT_EQ(e2e_read_text(box, "first.d"), rule("a.obj", "a.c", "balk") + header_rules({"balk"}));
     EXPECT_FALSE(e2e_file_exists(box, "second.d"));
 
     for (const char* stop : {"-v0", "-E"}) {
