@@ -88,7 +88,7 @@ const char* const usage_text[] = {
     "\t-v0\t\tsame as -v, but commands are not started",
     "\t-wc++\t\tenable C and assembler warnings for C++ files",
     "\t--dependency_file <file>",
-    "\t\t\twrite each object's make rule (its headers) into file",
+    "\t\t\twrite each source's make rule (its headers) into file",
     "\t--help\t\tsame as -?",
     "\t@<file>\t\tread more arguments from file (response-file quoting)",
     "",

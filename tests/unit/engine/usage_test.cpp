@@ -73,7 +73,7 @@ TEST_F(UsageText, target_text) {
               "\t-v0\t\tsame as -v, but commands are not started\n"
               "\t-wc++\t\tenable C and assembler warnings for C++ files\n"
               "\t--dependency_file <file>\n"
-              "\t\t\twrite each object's make rule (its headers) into file\n"
+              "\t\t\twrite each source's make rule (its headers) into file\n"
               "\t--help\t\tsame as -?\n"
               "\t@<file>\t\tread more arguments from file (response-file quoting)\n"
               "\n"
