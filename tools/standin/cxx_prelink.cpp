@@ -33,10 +33,10 @@ std::string unquoted(const std::string& text) {
     return text;
 }
 
-// The instantiation objects the object's template information file names
-// that do not exist, one a line.
+// The instantiation objects that the object's template information file
+// (beside the object) names and that do not exist, one a line.
 std::string missing_instantiations(const std::string& object) {
-    FILE* stream = plat_open_stream((base_name(object) + ".ti").c_str(), "r");
+    FILE* stream = plat_open_stream(standin_replace_extension(object, ".ti").c_str(), "r");
     if (stream == nullptr) return "";
     std::string directory;
     std::vector<std::string> names;

@@ -16,8 +16,8 @@
 // line: the object words it received, or, when VELK_STANDIN_OLF is set, that
 // text with every comma turned into a line break. When VELK_STANDIN_INSTOBJ
 // is set and it is given "-O", it fails unless, for every object word whose
-// template information file (its base name with ".ti" in the working
-// directory) has an "idn:" line, the object of each "ifn:" entry (the entry's
+// template information file (its name with ".ti", beside it) has an "idn:"
+// line, the object of each "ifn:" entry (the entry's
 // base name with ".obj" in that directory) exists: the instantiations must
 // be there when the program is pre-linked.
 #pragma once
