@@ -92,11 +92,52 @@ function(_velk_check_language_level target directory lang)
                  "it is compiled as ${name_${lang}}${CMAKE_${lang}_STANDARD_DEFAULT}.")
 endfunction()
 
+# The C++ front end writes its template information file under the
+# source's stem in the object's directory while it runs (velk then keeps it
+# under the object's name), so two C++ sources of one target with one stem
+# in one directory (main.cpp, main.cc) would write the same file at once.
+function(_velk_check_cxx_stems target directory)
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "^(EXECUTABLE|OBJECT_LIBRARY)$")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\$<")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    get_source_file_property(language "${path}" DIRECTORY "${directory}" LANGUAGE)
+    get_filename_component(extension "${path}" LAST_EXT)
+    string(REGEX REPLACE "^\\." "" extension "${extension}")
+    set(is_cxx FALSE)
+    if(language STREQUAL "CXX" OR (NOT language AND extension IN_LIST CMAKE_CXX_SOURCE_FILE_EXTENSIONS))
+      set(is_cxx TRUE)
+    endif()
+    if(NOT is_cxx)
+      continue()
+    endif()
+    get_filename_component(source_dir_of "${path}" DIRECTORY)
+    get_filename_component(stem "${path}" NAME_WLE)
+    set(key "${source_dir_of}/${stem}")
+    if(DEFINED _velk_stem_${key})
+      message(FATAL_ERROR
+        "velk-m16c: ${target} (in ${directory}) has the C++ sources ${_velk_stem_${key}} and "
+        "${path} with one stem in one directory: the C++ front end names its template "
+        "information file after the stem (${stem}.ti), so their compiles would share it; "
+        "rename one of them.")
+    endif()
+    set(_velk_stem_${key} "${path}")
+  endforeach()
+endfunction()
+
 function(_velk_check_targets directory)
   get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
   get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     _velk_check_library(${target} "${directory}")
+    _velk_check_cxx_stems(${target} "${directory}")
     foreach(lang IN ITEMS C CXX)
       if(lang IN_LIST languages)
         _velk_check_language_level(${target} "${directory}" ${lang})

@@ -10,7 +10,9 @@
 #     objects), the monitor is not;
 #   - the only files the compiles leave besides the objects are the template
 #     information files of the two main.cpp, each beside its object; no
-#     intermediate C, no kept assembly, no scratch file, nothing in TMPDIR.
+#     intermediate C, no kept assembly, no scratch file, nothing in TMPDIR;
+# and configure refuses two C++ sources of one target with one stem in one
+# directory.
 # Usage: two_images_test.sh <velk> <demobin> <repository>
 # VELK_IMAGE_ROUNDS sets the rounds per generator (default 10).
 set -euo pipefail
@@ -71,5 +73,24 @@ rounds_of() {
 
 rounds_of Ninja ninja
 rounds_of "Unix Makefiles" makefiles
+
+# Two C++ sources of one target with one stem in one directory would share
+# the front end's template information file: configure refuses them. One
+# stem in two directories is fine.
+mkdir -p "$work/stems/x" "$work/stems/y"
+for file in main.cpp main.cc x/main.cpp y/main.cpp; do echo 'int f() { return 0; }' >"$work/stems/$file"; done
+configure_stems() {
+    printf 'cmake_minimum_required(VERSION 3.20)\nproject(s CXX)\nadd_executable(fw %s)\n' "$1" \
+        >"$work/stems/CMakeLists.txt"
+    rm -rf "$work/stems-build"
+    cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/velk-m16c.cmake" -DVELK="$velk" \
+        -DVELKBIN="$demobin" -S "$work/stems" -B "$work/stems-build" >"$work/stems.log" 2>&1
+}
+if configure_stems "main.cpp main.cc"; then
+    fail "main.cpp and main.cc in one target configured"
+fi
+grep -q "fw .*main.cpp and .*main.cc with one stem" <(tr -d '\n' <"$work/stems.log") ||
+    fail "no word on the shared stem: $(cat "$work/stems.log")"
+configure_stems "x/main.cpp y/main.cpp" || fail "x/main.cpp and y/main.cpp: $(cat "$work/stems.log")"
 [ $failures -eq 0 ] && echo "every image made from its own sources"
 exit $((failures > 0))

@@ -163,7 +163,7 @@ TEST_F(ObjectDirs, template_information_is_named_after_an_object_named_apart_fro
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
     EXPECT_EQ(e2e_list_files(e2e_work_path(box, "out")), (words{"main.cpp.obj", "main.cpp.ti"}));
-    std::string ti = e2e_read_file(box, "out/main.cpp.ti");
+    std::string ti = e2e_read_text(box, "out/main.cpp.ti");
     // Two headers in front of the one text the front end wrote.
     EXPECT_EQ(ti.find("cmd:", ti.find("cmd:") + 1) != std::string::npos, true) << ti;
     EXPECT_EQ(ti.find("made by fenk"), ti.rfind("made by fenk")) << ti;
