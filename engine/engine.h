@@ -340,7 +340,9 @@ typedef void (*cc_cmdline_fn)(strlist* command, int tool_type, const char* progr
 typedef void (*cc_input_args_fn)(strlist* command, dstring* input, dstring* aux);
 typedef int (*cc_cmdfile_opt_fn)(int tool_type, dstring* cmdfile, dstring** option,
                                  dstring** argument);
-typedef int (*cc_cmdfile_write_fn)(int tool_type, FILE* stream, const char* argument);
+// Appends one word to the text of a command file, which goes out in one
+// piece once every word is in.
+typedef int (*cc_cmdfile_write_fn)(int tool_type, dstring* text, const char* argument);
 typedef void (*cc_tool_done_fn)(int tool_type, dstring* input, dstring* output, int flag);
 typedef void (*cc_init_fn)();
 typedef void (*cc_usage_fn)(FILE* stream);

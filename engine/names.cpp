@@ -295,16 +295,34 @@ dstring* temp_file(const char* extension) {
     return own_name(name);
 }
 
-dstring* temp_stream(const char* extension, FILE** stream) {
+namespace {
+
+// A temporary file created exclusively, open through the stream or, without
+// one, through the descriptor; a creation that failed for another reason
+// than memory ends the run.
+dstring* created_temp(const char* extension, FILE** stream, int* descriptor) {
     dstring* directory = temp_directory();
     char* name = nullptr;
+    const char* base = text_or_null(eng.names.workdir);
     temp_create_result result =
-        temp_create_in(text_or_null(eng.names.workdir), text_or_null(directory), TEMP_PREFIX,
-                       suffix_of(extension), stream, &name);
+        stream != nullptr ? temp_create_in(base, text_or_null(directory), TEMP_PREFIX,
+                                           suffix_of(extension), stream, &name)
+                          : temp_create_file_in(base, text_or_null(directory), TEMP_PREFIX,
+                                                suffix_of(extension), descriptor, &name);
     dstring_free(directory);
     dstring* taken = own_name(name);
     if (result == TEMP_FAILED) msg_error(MSG_CANNOT_WRITE, name_text(taken));
     return taken;
+}
+
+}  // namespace
+
+dstring* temp_stream(const char* extension, FILE** stream) {
+    return created_temp(extension, stream, nullptr);
+}
+
+dstring* temp_descriptor(const char* extension, int* descriptor) {
+    return created_temp(extension, nullptr, descriptor);
 }
 
 dstring* work_file(const dstring* source, const char* extension) {

@@ -138,6 +138,9 @@ dstring* temp_file(const char* extension);
 // name. A file that cannot be created is reported ("cannot open file for
 // writing") and ends the run.
 dstring* temp_stream(const char* extension, FILE** stream);
+// temp_stream for a file written in one piece: open through *descriptor
+// (plat_create_file).
+dstring* temp_descriptor(const char* extension, int* descriptor);
 // Under keep_temps the name derived from the source in the current
 // directory, otherwise a temporary name.
 dstring* work_file(const dstring* source, const char* extension);

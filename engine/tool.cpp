@@ -265,11 +265,11 @@ dstring* without_blanks(const char* quoted) {
     return form;
 }
 
-void write_with(int tool_type, FILE* stream, const char* word) {
+void write_with(int tool_type, dstring* text, const char* word) {
     if (hooks.cc_cmdfile_write_func != nullptr) {
-        hooks.cc_cmdfile_write_func(tool_type, stream, word);
+        hooks.cc_cmdfile_write_func(tool_type, text, word);
     } else {
-        file_write_arg(stream, word, 1);
+        text_add_arg(text, word, 1);
     }
 }
 
@@ -283,13 +283,13 @@ const char* tool_unwritable_word(const strlist* command) {
     return nullptr;
 }
 
-void tool_write_word(int tool_type, FILE* stream, const char* word) {
+void tool_write_word(int tool_type, dstring* text, const char* word) {
     if (goes_as_written(word)) {
-        write_with(tool_type, stream, word);
+        write_with(tool_type, text, word);
         return;
     }
     if (*word == '\0') {
-        write_with(tool_type, stream, "\"\"");
+        write_with(tool_type, text, "\"\"");
         return;
     }
     // A failing allocation is reported by the reader's library and ends the
@@ -297,7 +297,7 @@ void tool_write_word(int tool_type, FILE* stream, const char* word) {
     char* quoted = argfile_quote(word);
     dstring* form = without_blanks(quoted);
     std::free(quoted);
-    write_with(tool_type, stream, dstring_text(form));
+    write_with(tool_type, text, dstring_text(form));
     dstring_free(form);
 }
 
@@ -319,10 +319,17 @@ int cmdfile_wanted(int tool_type, dstring* cmdfile, dstring** option, dstring** 
     return 1;
 }
 
-void write_words(int tool_type, FILE* stream, const strlist* command) {
+// The text of the command file: every word after the program path.
+dstring* command_text(int tool_type, const strlist* command) {
+    uint32_t length = 0;
     for (uint32_t i = 1; i < strlist_count(command); ++i) {
-        tool_write_word(tool_type, stream, word_at(command, i));
+        length += static_cast<uint32_t>(std::strlen(word_at(command, i))) + 3;
     }
+    dstring* text = dstring_alloc(static_cast<int>(length));
+    for (uint32_t i = 1; i < strlist_count(command); ++i) {
+        tool_write_word(tool_type, text, word_at(command, i));
+    }
+    return text;
 }
 
 char* text_of(dstring* word) {
@@ -362,10 +369,11 @@ void remove_cmdfile(tool_job* job) {
 // no command file, points the start at the whole vector.
 void write_cmdfile(tool_job* job) {
     // The command file is created together with its name, exclusively, and
-    // written through the stream of that creation. It is never opened by
-    // name, so nothing planted under the name, a link included, is followed.
-    FILE* stream = nullptr;
-    job->cmdfile = temp_stream(eng.ext_cmd, &stream);
+    // written through the descriptor of that creation, in one piece. It is
+    // never opened by name, so nothing planted under the name, a link
+    // included, is followed.
+    int file = -1;
+    job->cmdfile = temp_descriptor(eng.ext_cmd, &file);
     // Known to the clean-up from now on, so that a run cut short while the
     // file exists still deletes it.
     job->cmdfile_anchored = anchored_name(job->cmdfile);
@@ -375,11 +383,14 @@ void write_cmdfile(tool_job* job) {
     if (cmdfile_wanted(job->tool_type, job->cmdfile, &job->option, &job->argument)) {
         // The tool would read such a word as other words than it is.
         if (const char* word = tool_unwritable_word(job->command)) {
-            std::fclose(stream);
+            plat_close_file(file);
             msg_error(MSG_INVALID_ARGUMENT, word);
         }
-        write_words(job->tool_type, stream, job->command);
-        file_close(stream);
+        dstring* text = command_text(job->tool_type, job->command);
+        int written = plat_write_and_close(file, dstring_text(text),
+                                           static_cast<std::size_t>(dstring_length(text)));
+        dstring_free(text);
+        if (written != 0) msg_error(MSG_CLOSE_ERROR);
         job->short_argv[0] = job->argv[0];
         job->short_argv[1] = text_of(job->option);
         job->short_argv[2] = text_of(job->argument);
@@ -388,7 +399,7 @@ void write_cmdfile(tool_job* job) {
     } else {
         // The tool takes its words directly; the file made with the name
         // goes before it starts.
-        std::fclose(stream);
+        plat_close_file(file);
         remove_cmdfile(job);
         job->run.argv = job->argv;
     }

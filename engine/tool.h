@@ -40,10 +40,10 @@ int tool_complete(tool_job** held, int raw_status);
 // file is left to the clean-up.
 void tool_abandon(tool_job* job);
 
-// Writes one word into a command file with the target's writer (or the
-// engine's own), in a form the tools' command-file reader gives back as the
-// same word. The word holds no line end nor carriage return.
-void tool_write_word(int tool_type, FILE* stream, const char* word);
+// Appends one word to a command file's text with the target's writer (or
+// the engine's own), in a form the tools' command-file reader gives back as
+// the same word. The word holds no line end nor carriage return.
+void tool_write_word(int tool_type, dstring* text, const char* word);
 // The first word after the program path that no command file can carry (it
 // holds a line end or a carriage return), or null.
 const char* tool_unwritable_word(const strlist* command);

@@ -69,6 +69,18 @@ inline int plat_stream_getc(FILE* stream) {
 // with whoever is creating and deleting it.
 FILE* plat_create_stream(const char* name, int* taken = nullptr);
 
+// Creates the named file exclusively, as plat_create_stream, for a text
+// written in one piece: a descriptor open for writing, or -1 (*taken as
+// there).
+int plat_create_file(const char* name, int* taken = nullptr);
+// Writes the text into the file of plat_create_file with one write, each
+// line end in the form of the system's text files (CR LF on Windows), and
+// closes it. 0, or -1 when the writing or the closing failed; the file is
+// closed all the same.
+int plat_write_and_close(int file, const char* text, std::size_t size);
+// Closes the file of plat_create_file unwritten.
+void plat_close_file(int file);
+
 // Creates an empty file exclusively and closes it again, to reserve the name.
 // 0 when created; 1 when the system refused because the name exists; -1 on
 // any other failure.

@@ -623,7 +623,14 @@ unsigned long temp_name_clock_base(long seconds, int milliseconds) {
     return static_cast<uint32_t>(ticks) & 0x0FFFFFFFu;
 }
 
-char* temp_name(const char* directory, const char* prefix, const char* suffix) {
+namespace {
+
+// The next name of temp_name's pattern that no earlier call of the run
+// returned; with look_first also one for which no file or directory exists.
+// Where the name is taken by creating its file exclusively, that creation
+// already proves it new, and a name found taken there leads to the next.
+char* next_temp_name(const char* directory, const char* prefix, const char* suffix,
+                     bool look_first) {
     if (directory == nullptr) directory = "";
     std::size_t prefix_length = std::strlen(prefix);
     if (prefix_length >= STEM_LIMIT) return nullptr;
@@ -643,12 +650,67 @@ char* temp_name(const char* directory, const char* prefix, const char* suffix) {
         write_file_name(file_name, prefix, prefix_length, suffix);
         // A link, even a dangling one, counts as taken: whoever writes the
         // file must not be led through a name someone else planted.
-        if (was_issued(name) || plat_entry_status(name) != PLAT_MISSING) continue;
+        if (was_issued(name) || (look_first && plat_entry_status(name) != PLAT_MISSING)) continue;
         if (!record_issued(name)) break;
         return name;
     }
     std::free(name);
     return nullptr;
+}
+
+// How a temporary file is created exclusively: 0 created, 1 refused because
+// the name is taken, -1 any other failure (errno tells).
+typedef int (*exclusive_creation)(const char* file, void* opened);
+
+int create_stream(const char* file, void* opened) {
+    int taken = 0;
+    auto* stream = static_cast<FILE**>(opened);
+    *stream = plat_create_stream(file, &taken);
+    return *stream != nullptr ? 0 : taken ? 1 : -1;
+}
+
+int create_descriptor(const char* file, void* opened) {
+    int taken = 0;
+    auto* descriptor = static_cast<int*>(opened);
+    *descriptor = plat_create_file(file, &taken);
+    return *descriptor >= 0 ? 0 : taken ? 1 : -1;
+}
+
+int create_empty(const char* file, void*) {
+    return plat_reserve_name(file);
+}
+
+temp_create_result create_fresh(const char* base, const char* directory, const char* prefix,
+                                const char* suffix, exclusive_creation create, void* opened,
+                                char** name) {
+    for (;;) {
+        *name = next_temp_name(directory, prefix, suffix, false);
+        if (*name == nullptr) return TEMP_NO_NAME;
+        char* reached = base != nullptr ? path_join(base, *name) : nullptr;
+        if (base != nullptr && reached == nullptr) {
+            std::free(*name);
+            *name = nullptr;
+            return TEMP_NO_NAME;
+        }
+        int made = create(reached != nullptr ? reached : *name, opened);
+        int failure = errno;
+        std::free(reached);
+        if (made == 0) return TEMP_CREATED;
+        if (made < 0 && failure == ENOMEM) {
+            // The stream's record could not be had: memory failed.
+            std::free(*name);
+            *name = nullptr;
+            return TEMP_NO_NAME;
+        }
+        if (made < 0) return TEMP_FAILED;
+        std::free(*name);
+    }
+}
+
+}  // namespace
+
+char* temp_name(const char* directory, const char* prefix, const char* suffix) {
+    return next_temp_name(directory, prefix, suffix, true);
 }
 
 temp_create_result temp_create(const char* directory, const char* prefix, const char* suffix,
@@ -658,38 +720,13 @@ temp_create_result temp_create(const char* directory, const char* prefix, const 
 
 temp_create_result temp_create_in(const char* base, const char* directory, const char* prefix,
                                   const char* suffix, FILE** stream, char** name) {
-    for (;;) {
-        *name = temp_name(directory, prefix, suffix);
-        if (*name == nullptr) return TEMP_NO_NAME;
-        char* reached = base != nullptr ? path_join(base, *name) : nullptr;
-        if (base != nullptr && reached == nullptr) {
-            std::free(*name);
-            *name = nullptr;
-            return TEMP_NO_NAME;
-        }
-        const char* file = reached != nullptr ? reached : *name;
-        int taken = 0;
-        bool created = false;
-        if (stream != nullptr) {
-            *stream = plat_create_stream(file, &taken);
-            created = *stream != nullptr;
-        } else {
-            int reserved = plat_reserve_name(file);
-            created = reserved == 0;
-            taken = reserved == 1;
-        }
-        int failure = errno;
-        std::free(reached);
-        if (created) return TEMP_CREATED;
-        if (!taken && failure == ENOMEM) {
-            // The stream's record could not be had: memory failed.
-            std::free(*name);
-            *name = nullptr;
-            return TEMP_NO_NAME;
-        }
-        if (!taken) return TEMP_FAILED;
-        std::free(*name);
-    }
+    if (stream == nullptr) return create_fresh(base, directory, prefix, suffix, create_empty, nullptr, name);
+    return create_fresh(base, directory, prefix, suffix, create_stream, stream, name);
+}
+
+temp_create_result temp_create_file_in(const char* base, const char* directory, const char* prefix,
+                                       const char* suffix, int* descriptor, char** name) {
+    return create_fresh(base, directory, prefix, suffix, create_descriptor, descriptor, name);
 }
 
 char* temp_name_reserved(const char* directory, const char* prefix, const char* suffix) {

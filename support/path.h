@@ -58,10 +58,11 @@ enum temp_create_result {
                         // the pattern is taken
 };
 // Takes a fresh temporary name, of temp_name's pattern, by creating its file
-// exclusively. Processes started in one clock step make the same names, so
-// the creation can find a name taken after temp_name saw it free: then the
-// next name is tried, and only then; any other reason for the creation to
-// fail ends the attempt. With a stream the new file stays open for writing
+// exclusively; the creation itself proves the name new, so the file system
+// is not asked about it first. Processes started in one clock step make the
+// same names, and files of the pattern may be left from other runs: a name
+// found taken leads to the next, and only that; any other reason for the
+// creation to fail ends the attempt. With a stream the new file stays open for writing
 // (text mode) through *stream, so that it need never be opened by name;
 // without one (null) it is closed again, empty. *name receives a new text
 // (free it) unless the result is TEMP_NO_NAME.
@@ -73,6 +74,10 @@ temp_create_result temp_create(const char* directory, const char* prefix, const 
 // stays as temp_name made it, for a tool started in that directory.
 temp_create_result temp_create_in(const char* base, const char* directory, const char* prefix,
                                   const char* suffix, FILE** stream, char** name);
+// temp_create_in with the new file open for writing through a descriptor of
+// plat_create_file (*descriptor), for a file written in one piece.
+temp_create_result temp_create_file_in(const char* base, const char* directory, const char* prefix,
+                                       const char* suffix, int* descriptor, char** name);
 // temp_create without a stream, for a name alone: its file is created,
 // empty. A name whose file cannot be created for another reason than being
 // taken (the directory is missing or read-only) is returned all the same;

@@ -107,15 +107,32 @@ dstring* file_read_line(FILE* stream) {
 }
 
 // Writing command-line words to the engine's text files.
+namespace {
+
+// A word with a blank is one word only in quotes; one that opens with a
+// quote is taken to be quoted already.
+bool arg_quoted(const char* text) {
+    return std::strchr(text, ' ') != nullptr && text[0] != '"';
+}
+
+}  // namespace
+
 void file_write_arg(FILE* stream, const char* text, int newline) {
     if (text == nullptr) text = "";
-    // A word with a blank is one word only in quotes; one that opens with a
-    // quote is taken to be quoted already.
-    bool quote = std::strchr(text, ' ') != nullptr && text[0] != '"';
+    bool quote = arg_quoted(text);
     if (quote) std::fputc('"', stream);
     std::fputs(text, stream);
     if (quote) std::fputc('"', stream);
     std::fputs(newline ? "\n" : " ", stream);
+}
+
+void text_add_arg(dstring* text, const char* word, int newline) {
+    if (word == nullptr) word = "";
+    bool quote = arg_quoted(word);
+    if (quote) dstring_add_char(text, '"');
+    dstring_add(text, word);
+    if (quote) dstring_add_char(text, '"');
+    dstring_add_char(text, newline ? '\n' : ' ');
 }
 
 void file_write_arg_ds(FILE* stream, dstring* ds, int newline) {

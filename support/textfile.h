@@ -32,6 +32,8 @@ dstring* file_read_line(FILE* stream);
 // with a double quote already, followed by a newline when asked, else a blank.
 void file_write_arg(FILE* stream, const char* text, int newline);
 void file_write_arg_ds(FILE* stream, dstring* ds, int newline);
+// The same form appended to a text that is written out in one piece.
+void text_add_arg(dstring* text, const char* word, int newline);
 // Standard input and output stay open; standard output is flushed so that
 // its write errors are reported too.
 void file_close(FILE* stream);

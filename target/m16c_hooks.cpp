@@ -203,14 +203,13 @@ int m16c_cmdfile_opt(int tool_type, dstring* cmdfile, dstring** option, dstring*
     return 1;
 }
 
-int m16c_cmdfile_write(int tool_type, FILE* stream, const char* argument) {
-    if (std::strchr(argument, ' ') != nullptr) {
-        std::fprintf(stream, "\"%s\"", argument);
-    } else {
-        std::fputs(argument, stream);
-    }
+int m16c_cmdfile_write(int tool_type, dstring* text, const char* argument) {
+    bool quoted = std::strchr(argument, ' ') != nullptr;
+    if (quoted) dstring_add_char(text, '"');
+    dstring_add(text, argument);
+    if (quoted) dstring_add_char(text, '"');
     // The C compiler reads one argument per line.
-    std::fputs(tool_type == TOOL_CC ? "\n" : " ", stream);
+    dstring_add_char(text, tool_type == TOOL_CC ? '\n' : ' ');
     return 1;
 }
 

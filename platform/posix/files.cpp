@@ -95,6 +95,31 @@ FILE* plat_create_stream(const char* name, int* taken) {
     return stream;
 }
 
+int plat_create_file(const char* name, int* taken) {
+    int fd = open(native_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (taken != nullptr) *taken = fd < 0 && errno == EEXIST ? 1 : 0;
+    return fd;
+}
+
+int plat_write_and_close(int file, const char* text, std::size_t size) {
+    bool written = true;
+    // A regular file takes it all at once; the loop is for what is not one.
+    while (size > 0) {
+        ssize_t done = write(file, text, size);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            written = false;
+            break;
+        }
+        text += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    bool closed = close(file) == 0;
+    return written && closed ? 0 : -1;
+}
+
+void plat_close_file(int file) { close(file); }
+
 int plat_reserve_name(const char* name) {
     int fd = open(native_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EEXIST ? 1 : -1;

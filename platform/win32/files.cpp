@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -165,6 +166,45 @@ FILE* plat_create_stream(const char* name, int* taken) {
     if (stream == nullptr) _close(fd);
     return stream;
 }
+
+int plat_create_file(const char* name, int* taken) {
+    if (taken != nullptr) *taken = 0;
+    HANDLE handle = create_new(name);
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (taken != nullptr && refused_as_taken()) *taken = 1;
+        return -1;
+    }
+    // Binary: the line ends are put in their text form before the one write.
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(handle);
+    return fd;
+}
+
+int plat_write_and_close(int file, const char* text, std::size_t size) {
+    std::string lines;
+    lines.reserve(size + size / 16 + 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (text[i] == '\n') lines += '\r';
+        lines += text[i];
+    }
+    bool written = true;
+    const char* rest = lines.data();
+    std::size_t left = lines.size();
+    while (left > 0) {
+        int chunk = left > 0x40000000u ? 0x40000000 : static_cast<int>(left);
+        int done = _write(file, rest, static_cast<unsigned>(chunk));
+        if (done <= 0) {
+            written = false;
+            break;
+        }
+        rest += done;
+        left -= static_cast<std::size_t>(done);
+    }
+    bool closed = _close(file) == 0;
+    return written && closed ? 0 : -1;
+}
+
+void plat_close_file(int file) { _close(file); }
 
 int plat_reserve_name(const char* name) {
     HANDLE handle = create_new(name);

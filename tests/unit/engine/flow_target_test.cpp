@@ -220,9 +220,10 @@ TEST_F(FlowTarget, command_file_words) {
         {TOOL_LC, {"\"a b\"", "-d", "y"}, "\"\"a b\"\" -d y "},
     };
     for (const auto& c : cases) {
-        std::FILE* stream = std::tmpfile();
-        for (const char* word : c.words) EXPECT_EQ(hooks.cc_cmdfile_write_func(c.tool_type, stream, word), 1);
-        EXPECT_EQ(capture_read_all(stream), c.written) << c.tool_type;
+        dstring* written = dstring_new("");
+        for (const char* word : c.words) EXPECT_EQ(hooks.cc_cmdfile_write_func(c.tool_type, written, word), 1);
+        EXPECT_EQ(text(written), c.written) << c.tool_type;
+        dstring_free(written);
     }
 }
 

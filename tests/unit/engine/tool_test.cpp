@@ -199,11 +199,19 @@ class CmdfileWord : public FlowEngine {
         FlowEngine::TearDown();
     }
 
+    // Writes the command file's text as the run does, and releases it.
+    void write_file(dstring* text) {
+        FILE* stream = std::fopen(file.c_str(), "w");
+        std::fputs(dstring_text(text), stream);
+        std::fclose(stream);
+        dstring_free(text);
+    }
+
     // The words written for the tool type, then read back as a tool does.
     std::vector<std::string> round_trip(int tool_type, const std::vector<std::string>& words) {
-        FILE* stream = std::fopen(file.c_str(), "w");
-        for (const std::string& word : words) tool_write_word(tool_type, stream, word.c_str());
-        std::fclose(stream);
+        dstring* text = dstring_new("");
+        for (const std::string& word : words) tool_write_word(tool_type, text, word.c_str());
+        write_file(text);
         // Read in a child: the reader ends the process on a malformed file.
         captured_run run = run_captured([&] {
             std::string option = "-f";
@@ -270,11 +278,11 @@ TEST_F(CmdfileWord, every_word_reads_back_with_every_writer) {
 }
 
 TEST_F(CmdfileWord, ordinary_words_are_written_as_the_writer_writes_them) {
-    FILE* stream = std::fopen(file.c_str(), "w");
+    dstring* text = dstring_new("");
     for (const char* word : {"-e", "a b.c", "C:\\dir\\x.c", "it's"}) {
-        tool_write_word(TOOL_CC, stream, word);
+        tool_write_word(TOOL_CC, text, word);
     }
-    std::fclose(stream);
+    write_file(text);
     EXPECT_EQ(read(), "-e\n\"a b.c\"\nC:\\dir\\x.c\n\"it's\"\n");
 }
 
