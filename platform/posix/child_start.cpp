@@ -5,8 +5,9 @@
 // disposition of every signal, some 130 system calls before the program
 // starts. Measured on the benchmarks' trivial tool (bench/spawn_bench), that
 // makes a start some 15% dearer than vfork and execve, more than all the
-// rest of what the driver does per tool. Here the child resets only the
-// signals it is told of.
+// rest of what the driver does per tool. Here the child sets nothing of its
+// signals: execve sets every handler back to its default, and this
+// process's handlers may run in the child meanwhile (child_start.h).
 //
 // Between vfork and execve the child runs on this process's memory and
 // stack: it only makes system calls, writes the one volatile flag and ends
@@ -70,22 +71,9 @@ bool search_goes_on(int error) {
     }
 }
 
-// The child's part; it never returns. A handler of this process would run
-// on its memory, so each watched signal that has one is set back to its
-// default before the mask lets signals through.
+// The child's part; it never returns.
 [[noreturn]] void run_in_child(char* const* names, size_t name_count, char* const argv[],
                                const child_setup* setup, volatile int* failed) {
-    for (int i = 0; i < setup->handled_count; ++i) {
-        const int handled = setup->handled[i];
-        struct sigaction current = {};
-        sigaction(handled, nullptr, &current);
-        if (current.sa_handler == SIG_IGN || current.sa_handler == SIG_DFL) continue;
-        struct sigaction defaults = {};
-        defaults.sa_handler = SIG_DFL;
-        sigemptyset(&defaults.sa_mask);
-        sigaction(handled, &defaults, nullptr);
-    }
-    sigprocmask(SIG_SETMASK, setup->mask, nullptr);
     // The child has a descriptor table and a working directory of its own
     // (vfork shares only the memory), so these change nothing of ours.
     bool ready = (setup->output_fd < 0 || dup2(setup->output_fd, 1) == 1) &&

@@ -1,12 +1,16 @@
 // Child processes on POSIX.
 //
-// The stop signals (stop_signals.h) are only recorded by their handler.
-// While a child runs, they and SIGCHLD are blocked and the wait sleeps in
-// sigsuspend, so a stop signal that arrives at any moment wakes the wait: it
-// is passed on to the child (which has not received it when only this
-// process was signalled) and the wait goes on until the child has ended.
-// Children that run side by side are waited for the same way, all at once:
-// each recorded stop signal reaches every one of them.
+// The stop signals (stop_signals.h) are recorded by their handler and passed
+// on by it at once to every running child, which is watched from just
+// before its start until it has ended. The wait for a child is therefore one
+// blocking system call: a stop signal that arrives at any moment reaches the
+// children while the wait goes on (the call returns early and is made
+// again), and one that came before the start is passed on as the child
+// starts. No SIGCHLD handler nor signal mask is needed.
+//
+// The wait finds the child that ended without reaping it first (WNOWAIT),
+// stops watching it, and only then reaps it: a pid that is given back to
+// the system is never signalled again.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -19,7 +23,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -30,43 +33,6 @@
 #include "platform/posix/stop_signals.h"
 
 namespace {
-
-// SIGCHLD must have a handler (not the default, which discards it) for
-// sigsuspend to return when a child ends.
-void note_child(int) {}
-
-void install_child_handler() {
-    static bool installed = false;
-    if (installed) return;
-    struct sigaction action = {};
-    action.sa_handler = note_child;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGCHLD, &action, nullptr);
-    installed = true;
-}
-
-// The signals this process may have handlers for: the child sets them back
-// to their defaults before the program starts.
-const int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD};
-static_assert(sizeof handled / sizeof handled[0] == STOP_SIGNAL_COUNT + 1);
-constexpr int HANDLED_COUNT = static_cast<int>(std::size(handled));
-
-// Blocks the stop signals and SIGCHLD; *original receives the mask before.
-void block_handled(sigset_t* original) {
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    stop_signals_add(&blocked);
-    sigaddset(&blocked, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &blocked, original);
-}
-
-// The mask to sleep with in sigsuspend: the original one with the handled
-// signals let through.
-sigset_t waiting_mask(const sigset_t& original) {
-    sigset_t waiting = original;
-    for (int signal_number : handled) sigdelset(&waiting, signal_number);
-    return waiting;
-}
 
 // How a child ended, as plat_run reports it.
 void fill_result(int status, plat_run_result* result) {
@@ -82,47 +48,58 @@ void fill_result(int status, plat_run_result* result) {
     if (stop_signal_recorded()) result->interrupted = 1;
 }
 
+// Blocks until a child has ended, the given one or (pid -1) any, and tells
+// which, leaving it unreaped; -1 when none can be waited for.
+pid_t wait_unreaped(pid_t pid) {
+    for (;;) {
+        siginfo_t info = {};
+        int waited = pid > 0 ? waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT)
+                             : waitid(P_ALL, 0, &info, WEXITED | WNOWAIT);
+        // Interrupted by a stop signal: the handler has passed it on.
+        if (waited < 0 && errno == EINTR) continue;
+        return waited == 0 ? info.si_pid : -1;
+    }
+}
+
+// Reaps the ended child; its status, or 0 when it cannot be had.
+int reap(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return 0;
+    }
+    return status;
+}
+
 }  // namespace
 
 void plat_run(const char* program, char* const argv[], plat_run_result* result) {
     *result = plat_run_result{};
-    install_child_handler();
-
-    sigset_t original;
-    block_handled(&original);
-
     native_name native(program);
-    const child_setup setup = {&original, handled, HANDLED_COUNT, nullptr, -1, -1};
-    pid_t child = native.fits() ? child_start(native.c_str(), argv, &setup) : -1;
+    stop_watch watch;
+    if (!native.fits()) return;
+    stop_signals_watch(&watch);
+    const child_setup setup = {nullptr, -1, -1};
+    pid_t child = child_start(native.c_str(), argv, &setup);
     if (child < 0) {
-        sigprocmask(SIG_SETMASK, &original, nullptr);
+        stop_signals_unwatch(&watch);
         return;
     }
+    stop_signals_started(&watch, child);
     result->started = 1;
-
-    const sigset_t waiting = waiting_mask(original);
-    stop_passed passed = {};
-    int status = 0;
-    for (;;) {
-        stop_signals_pass_on(child, &passed);
-        pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child) break;
-        if (ended < 0 && errno != EINTR) {
-            status = 0;
-            result->started = 0;
-            break;
-        }
-        sigsuspend(&waiting);
+    pid_t ended = wait_unreaped(child);
+    stop_signals_unwatch(&watch);
+    if (ended != child) {
+        result->started = 0;
+        return;
     }
-    sigprocmask(SIG_SETMASK, &original, nullptr);
-    fill_result(status, result);
+    fill_result(reap(child), result);
 }
 
 // ---- children side by side ----------------------------------------------------
 
 struct plat_child {
     pid_t pid;
-    stop_passed passed;  // the stop signals it has been given
+    stop_watch watch;    // the stop signals it has been given
     bool interrupted;    // plat_child_interrupt gave it the interrupt
     int output_fd;       // the collectors, or -1 (one collector for both: error_fd -1)
     int error_fd;
@@ -177,7 +154,6 @@ void close_collectors(plat_child* child) {
 }  // namespace
 
 plat_child* plat_child_start(const plat_child_request* request) {
-    install_child_handler();
     native_name program(request->program);
     native_name work_dir(request->work_dir != nullptr ? request->work_dir : "");
     if (!program.fits() || (request->work_dir != nullptr && !work_dir.fits())) return nullptr;
@@ -187,26 +163,23 @@ plat_child* plat_child_start(const plat_child_request* request) {
     running_children.reserve(running_children.size() + 1);
     auto* child = new (std::nothrow) plat_child{-1, {}, false, -1, -1, {}, {}};
     if (child == nullptr) return nullptr;
+    stop_signals_watch(&child->watch);
     if (request->collect) {
         child->output_fd = new_collector();
         if (!output_and_error_shared()) child->error_fd = new_collector();
     }
 
-    sigset_t original;
-    block_handled(&original);
-    const child_setup setup = {&original,
-                               handled,
-                               HANDLED_COUNT,
-                               request->work_dir != nullptr ? work_dir.c_str() : nullptr,
+    const child_setup setup = {request->work_dir != nullptr ? work_dir.c_str() : nullptr,
                                child->output_fd,
                                child->error_fd >= 0 ? child->error_fd : child->output_fd};
     child->pid = child_start(program.c_str(), request->argv, &setup);
-    sigprocmask(SIG_SETMASK, &original, nullptr);
     if (child->pid < 0) {
+        stop_signals_unwatch(&child->watch);
         close_collectors(child);
         delete child;
         return nullptr;
     }
+    stop_signals_started(&child->watch, child->pid);
     running_children.push_back(child);
     return child;
 }
@@ -214,27 +187,23 @@ plat_child* plat_child_start(const plat_child_request* request) {
 plat_child* plat_child_wait_any(plat_run_result* result) {
     *result = plat_run_result{};
     if (running_children.empty()) return nullptr;
-    sigset_t original;
-    block_handled(&original);
-    const sigset_t waiting = waiting_mask(original);
-    plat_child* ended = nullptr;
-    int status = 0;
-    while (ended == nullptr) {
-        for (plat_child* child : running_children) stop_signals_pass_on(child->pid, &child->passed);
-        for (plat_child* child : running_children) {
-            pid_t done = waitpid(child->pid, &status, WNOHANG);
-            // A child that cannot be waited for (never ours any more) counts
-            // as ended without a status.
-            if (done == child->pid || (done < 0 && errno != EINTR)) {
-                if (done < 0) status = 0;
-                ended = child;
-                break;
-            }
-        }
-        if (ended == nullptr) sigsuspend(&waiting);
+    // With one child running the wait names it; with several it takes any,
+    // and a child that is none of them (never one velk starts) leaves it to
+    // the first of its own.
+    pid_t pid = wait_unreaped(running_children.size() == 1 ? running_children.front()->pid : -1);
+    auto is_it = [pid](const plat_child* child) { return child->pid == pid; };
+    auto found = std::find_if(running_children.begin(), running_children.end(), is_it);
+    if (pid > 0 && found == running_children.end()) {
+        pid = wait_unreaped(running_children.front()->pid);
+        found = std::find_if(running_children.begin(), running_children.end(), is_it);
     }
-    sigprocmask(SIG_SETMASK, &original, nullptr);
-    running_children.erase(std::find(running_children.begin(), running_children.end(), ended));
+    // A child that cannot be waited for (never ours any more) counts as
+    // ended without a status.
+    if (found == running_children.end()) found = running_children.begin();
+    plat_child* ended = *found;
+    running_children.erase(found);
+    stop_signals_unwatch(&ended->watch);
+    int status = pid == ended->pid ? reap(ended->pid) : 0;
     result->started = 1;
     fill_result(status, result);
     read_collector(ended->output_fd, &ended->output);

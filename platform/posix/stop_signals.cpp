@@ -1,8 +1,14 @@
 // Recording the stop signals and passing them on to children.
 //
 // The handler blocks every stop signal while it runs, so the handlers never
-// interleave; the main program only reads what they write.
+// interleave; the main program reads what they record, and passes signals
+// on itself only with the stop signals blocked.
 #include "platform/posix/stop_signals.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
 
 #include "platform/platform.h"
 
@@ -13,12 +19,53 @@ namespace {
 volatile sig_atomic_t recorded[STOP_SIGNAL_COUNT] = {};
 volatile sig_atomic_t first_recorded = 0;
 
+// The watched children. The handler reads the table; the program changes
+// it by single writes (a place, the table's address, the count, a pid),
+// each made once what it shows is complete, so that a handler that comes
+// in between sees the table before or after the change, never a part.
+stop_watch** watched = nullptr;
+volatile sig_atomic_t watched_count = 0;
+int watched_room = 0;
+
+// Sends the child every recorded stop signal it has not been given yet. Runs
+// in the handler or with the stop signals blocked, never both at once.
+void pass_on(stop_watch* watch) {
+    pid_t pid = watch->pid;
+    if (pid <= 0) return;
+    for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) {
+        int bit = 1 << i;
+        if (recorded[i] && (watch->given & bit) == 0) {
+            kill(pid, stop_signals[i]);
+            watch->given = watch->given | bit;
+        }
+    }
+}
+
+// Also runs in a child between vfork and execve (on this process's memory),
+// for a signal sent to the whole process group: what it records and passes
+// on is then what this process does with the same signal.
 void record_stop(int signal_number) {
+    int saved_errno = errno;
     for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) {
         if (stop_signals[i] == signal_number) recorded[i] = 1;
     }
     if (first_recorded == 0) first_recorded = signal_number;
+    for (sig_atomic_t i = 0; i < watched_count; ++i) {
+        if (watched[i] != nullptr) pass_on(watched[i]);
+    }
+    errno = saved_errno;
 }
+
+struct stops_blocked {
+    sigset_t original;
+    stops_blocked() {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        stop_signals_add(&blocked);
+        sigprocmask(SIG_BLOCK, &blocked, &original);
+    }
+    ~stops_blocked() { sigprocmask(SIG_SETMASK, &original, nullptr); }
+};
 
 // Installs the recording handler unless the signal was ignored when the
 // program started; true when installed.
@@ -49,13 +96,49 @@ void stop_signals_add(sigset_t* set) {
 
 bool stop_signal_recorded() { return first_recorded != 0; }
 
-void stop_signals_pass_on(pid_t child, stop_passed* passed) {
-    for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) {
-        unsigned bit = 1u << i;
-        if (recorded[i] && (passed->given & bit) == 0) {
-            kill(child, stop_signals[i]);
-            passed->given |= bit;
+void stop_signals_watch(stop_watch* watch) {
+    watch->pid = 0;
+    watch->given = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    for (sig_atomic_t i = 0; i < watched_count; ++i) {
+        if (watched[i] == nullptr) {
+            watched[i] = watch;
+            return;
         }
+    }
+    if (watched_count == watched_room) {
+        // A failure to get the memory ends the run through the new handler,
+        // as out of memory, before anything has started.
+        int room = watched_room > 0 ? 2 * watched_room : 8;
+        auto* table = new stop_watch*[static_cast<std::size_t>(room)];
+        std::copy(watched, watched + watched_count, table);
+        stop_watch** old = watched;
+        // The handler runs to its end before the program goes on, so it
+        // sees the old table or the new one whole, once the copy is made.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        watched = table;
+        watched_room = room;
+        delete[] old;
+    }
+    watched[watched_count] = watch;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    watched_count = watched_count + 1;
+}
+
+void stop_signals_started(stop_watch* watch, pid_t pid) {
+    watch->pid = pid;
+    // A stop signal that came before the pid was in place has not reached
+    // the child; one that comes from now on does, through the handler.
+    if (stop_signal_recorded()) {
+        stops_blocked blocked;
+        pass_on(watch);
+    }
+}
+
+void stop_signals_unwatch(stop_watch* watch) {
+    watch->pid = 0;
+    for (sig_atomic_t i = 0; i < watched_count; ++i) {
+        if (watched[i] == watch) watched[i] = nullptr;
     }
 }
 
