@@ -38,8 +38,10 @@ foreach(lang IN ITEMS C CXX ASM)
   set(CMAKE_DEPFILE_FLAGS_${lang} "--dependency_file <DEP_FILE>")
   set(CMAKE_${lang}_DEPFILE_FORMAT gcc)
   set(CMAKE_${lang}_DEPENDS_USE_COMPILER TRUE)
-  # A long link line goes into a command file.
-  set(CMAKE_${lang}_RESPONSE_FILE_LINK_FLAG "-f ")
+  # A long compile or link line goes into a response file, which CMake
+  # writes with the quoting of the GCC family and velk reads as @file.
+  set(CMAKE_${lang}_RESPONSE_FILE_FLAG "@")
+  set(CMAKE_${lang}_RESPONSE_FILE_LINK_FLAG "@")
   set(_velk_link "${_velk} ${_velk_target_words} <FLAGS> <CMAKE_${lang}_LINK_FLAGS> <LINK_FLAGS>")
   string(APPEND _velk_link " -${VELK_OUTPUT_FORMAT} -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")
   if(lang STREQUAL "CXX")

@@ -198,6 +198,7 @@ int engine_main(int argc, char** argv) {
     engine_init();
 
     argfile_set_reporter("velk", report_argfile_error);
+    argfile_set_response_files(1);
     startup_set_usage_if_no_args();
     char** const given = argv;
     if (tool_startup(&argc, &argv, print_usage) == STARTUP_DONE) engine_exit(STATUS_SUCCESS);

@@ -1,6 +1,7 @@
-// Argument vector expansion: the process-wide settings, the reader of
-// command-file arguments, quoting for command files, and the expansion passes
-// that replace command-file options by the arguments of their files.
+// Argument vector expansion: the process-wide settings, the readers of
+// command-file arguments and of response-file words, quoting for command
+// files, and the expansion passes that replace command-file options and
+// response-file words by the arguments of their files.
 #include "startup/argfile.h"
 
 #include <climits>
@@ -22,6 +23,8 @@ std::string program_name = DEFAULT_PROGRAM_NAME;
 argfile_reporter reporter = argfile_default_reporter;
 argfile_filter filter = nullptr;
 std::string option_text = "-f";  // empty: expansion is off
+bool response_files = false;
+argfile_file_table files = {plat_open_stream, plat_file_status};
 
 // Passes an error to the installed reporter.
 void argfile_report(int kind, const char* file_name) { reporter(kind, file_name); }
@@ -38,6 +41,14 @@ void argfile_set_filter(argfile_filter new_filter) { filter = new_filter; }
 int argfile_set_option(const char* option) {
     option_text = option != nullptr ? option : "";
     return static_cast<unsigned char>(option_text.c_str()[0]);
+}
+
+void argfile_set_response_files(int on) {
+    response_files = on != 0;
+}
+
+void argfile_set_file_table(const argfile_file_table* table) {
+    files = table != nullptr ? *table : argfile_file_table{plat_open_stream, plat_file_status};
 }
 
 // ---- the default reporter: one line on the error stream, then the program ends ------
@@ -191,6 +202,51 @@ const char* argfile_next_arg(std::FILE* stream) {
     return token;
 }
 
+// ---- reading a response file ---------------------------------------------------------
+// The words of a response file, by the rules compilers of the GCC family read
+// them with: no continuation lines and no special backslash before a quote;
+// a backslash simply takes the next character, wherever it stands.
+
+namespace {
+
+bool is_response_white(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+const char* argfile_next_response_arg(std::FILE* stream) {
+    token_reader reader{stream, 0};
+    int c = reader.next();
+    while (is_response_white(c)) c = reader.next();
+    if (c == EOF) return nullptr;
+    int quote = 0;  // the quote of the open section, 0 outside one
+    for (; c != EOF; c = reader.next()) {
+        if (c == '\\') {
+            c = reader.next();
+            if (c == EOF) break;
+        } else if (quote == 0 && is_response_white(c)) {
+            break;
+        } else if (quote == 0 && (c == '"' || c == '\'')) {
+            quote = c;
+            continue;
+        } else if (quote != 0 && c == quote) {
+            quote = 0;
+            continue;
+        }
+        if (reader.full()) {
+            // When the reporter lets us go on, the word ends with what is
+            // stored and the rest is read as the next word.
+            argfile_report(ARGFILE_ERR_TOO_LONG, nullptr);
+            break;
+        }
+        reader.store(c);
+    }
+    if (quote != 0) argfile_report(ARGFILE_ERR_QUOTE, nullptr);
+    token[reader.length] = '\0';
+    return token;
+}
+
 // ---- quoting an argument for a command file ---------------------------------------------
 // Quoting an argument for a command file, so that the reader gives back the
 // same single argument.
@@ -335,17 +391,18 @@ void argfile_free_argv(int argc, char** argv) {
 }
 
 // ---- expansion ------------------------------------------------------------------------------
-// Expansion of command-file options. Each pass replaces the options it finds
-// by the arguments of their files; command files named inside those are left
-// for the next pass, so the number of passes bounds the nesting.
+// Expansion of command-file options and response files. Each pass replaces
+// the options and "@" words it finds by the arguments of their files; files
+// named inside those are left for the next pass, so the number of passes
+// bounds the nesting.
 
 namespace {
 
 constexpr const char* STDIN_NAME = "-";
 constexpr const char* STDIN_PROMPT = "Enter command line options:          \n";
 
-// Command files one expansion may open in all. The pass limit bounds how deep
-// command files nest, not how wide: a file that names itself twice doubles
+// Command and response files one expansion may open in all. The pass limit
+// bounds how deep they nest, not how wide: a file that names itself twice doubles
 // the work with every pass, some 16 million files before the 25th.
 constexpr int MAX_FILES_OPENED = 1000;
 
@@ -371,28 +428,46 @@ void pass_on(const pass_source& source, argv_builder* out, int index) {
     }
 }
 
+using word_reader = const char* (*)(std::FILE* stream);
+
+// Appends every word the reader finds in the open stream, then closes it
+// unless it is standard input.
+void read_words(argv_builder* out, std::FILE* stream, word_reader next_word, const char* name) {
+    while (const char* word = next_word(stream)) argv_builder_copy(out, word);
+    // A read error ends the words like the end of the file would; it must
+    // not pass for one.
+    bool failed = std::ferror(stream) != 0;
+    if (stream != stdin) failed = std::fclose(stream) != 0 || failed;
+    if (failed) argfile_report(ARGFILE_ERR_READ, name);
+}
+
 // Appends the arguments of the named command file; false when it cannot be
 // opened.
 bool read_command_file(argv_builder* out, const char* name) {
-    bool from_stdin = std::strcmp(name, STDIN_NAME) == 0;
     std::FILE* stream = stdin;
-    if (from_stdin) {
+    if (std::strcmp(name, STDIN_NAME) == 0) {
         std::fputs(STDIN_PROMPT, stdout);
         std::fflush(stdout);
     } else {
-        stream = plat_open_stream(name, "r");
+        stream = files.open(name, "r");
         if (stream == nullptr) {
             argfile_report(ARGFILE_ERR_OPEN, name);
             return false;
         }
     }
-    while (const char* argument = argfile_next_arg(stream)) argv_builder_copy(out, argument);
-    // A read error ends the arguments like the end of the file would; it must
-    // not pass for one.
-    bool failed = std::ferror(stream) != 0;
-    if (!from_stdin) failed = std::fclose(stream) != 0 || failed;
-    if (failed) argfile_report(ARGFILE_ERR_READ, name);
+    read_words(out, stream, argfile_next_arg, name);
     return true;
+}
+
+// The response file an element names, opened, when it is one: the element
+// begins with "@" and the rest names a file that can be read (not a
+// directory). Null otherwise: the element stands for itself.
+std::FILE* open_response_file(const pass_source& source, int index) {
+    const char* element = source.items[index];
+    if (!response_files || index == 0 || element == nullptr || element[0] != '@') return nullptr;
+    const char* name = element + 1;
+    if (*name == '\0' || files.status(name) == PLAT_DIRECTORY) return nullptr;
+    return files.open(name, "r");
 }
 
 // Whether the element is a command-file option; if so *name is its file name
@@ -416,10 +491,11 @@ bool is_command_file_option(const pass_source& source, int* index, const char** 
     return true;
 }
 
-// One pass: 1 when it opened a command file, 0 when not, -1 when the new
-// vector could not be started. *files_left counts down the files the
-// expansion may still open; once none are left, kind 6 is reported, it
-// becomes -1, and the remaining command-file options stay unexpanded.
+// One pass: 1 when it opened a command or response file, 0 when not, -1
+// when the new vector could not be started. *files_left counts down the
+// files the expansion may still open; once none are left, kind 6 is
+// reported, it becomes -1, and the remaining command-file options and
+// response files stay unexpanded.
 int run_pass(const pass_source& source, int* new_count, char*** new_items, int* files_left) {
     argv_builder out;
     if (!argv_builder_init(&out, 2 * static_cast<std::size_t>(source.count))) return -1;
@@ -434,15 +510,29 @@ int run_pass(const pass_source& source, int* new_count, char*** new_items, int* 
         }
         const char* name = nullptr;
         int option_at = i;
+        std::FILE* response = nullptr;
         if (!is_command_file_option(source, &i, &name)) {
-            pass_on(source, &out, i);
-        } else if (name != nullptr && *files_left <= 0) {
+            response = open_response_file(source, i);
+            if (response == nullptr) {
+                pass_on(source, &out, i);
+                continue;
+            }
+            name = source.items[i] + 1;
+        }
+        if (name == nullptr) continue;  // the option without a file, reported
+        if (*files_left <= 0) {
+            if (response != nullptr) std::fclose(response);
             if (*files_left == 0) argfile_report(ARGFILE_ERR_NESTING, nullptr);
             *files_left = -1;
             for (; option_at <= i; ++option_at) pass_on(source, &out, option_at);
-        } else if (name != nullptr) {
-            --*files_left;
-            if (read_command_file(&out, name)) opened = 1;
+            continue;
+        }
+        --*files_left;
+        if (response != nullptr) {
+            read_words(&out, response, argfile_next_response_arg, name);
+            opened = 1;
+        } else if (read_command_file(&out, name)) {
+            opened = 1;
         }
     }
     argv_builder_finish(&out, new_count, new_items);

@@ -5,9 +5,17 @@
 //
 // Process-wide settings (program name, reporter, filter, option text) are set
 // once before the first expansion. Nothing here is re-entrant.
+//
+// Beyond the command files, where a program switches them on: a word that
+// begins with "@" and names a readable file (a response file, as build
+// systems write them for compilers of the GCC family) is replaced by the
+// words of that file, read by that family's rules. Response files nest and
+// mix with command files under the same limits.
 #pragma once
 
 #include <cstdio>
+
+#include "platform/platform.h"
 
 // Error kinds passed to the reporter. 0 means no error.
 enum {
@@ -52,6 +60,33 @@ void argfile_free_argv(int argc, char** argv);
 // holds no further argument. A NUL byte is stored like any other character,
 // so the returned text ends at the first one.
 const char* argfile_next_arg(std::FILE* stream);
+
+// Reads the next word of a response file into the token buffer, as
+// argfile_next_arg does, by the response-file rules: white space (blank,
+// tab, line end, vertical tab, form feed, carriage return) separates words;
+// single or double quotes group text with white space and are not kept, the
+// other kind of quote standing for itself inside; a backslash takes the next
+// character as it stands, inside quotes too (a final backslash is dropped).
+// "" is an empty word. A quote left open reports kind 2; a word longer than
+// ARGFILE_MAX_ARG reports kind 7 and, when the reporter returns, ends there
+// (the character is dropped, an open quote closed with kind 2, the rest read
+// as the next word).
+const char* argfile_next_response_arg(std::FILE* stream);
+
+// Switches the expansion of response files ("@file") on or off (off until
+// switched on). The program name (element 0) is never taken for one.
+void argfile_set_response_files(int on);
+
+// How the expansion opens command and response files and asks whether a
+// name is a directory (a response file cannot be one): the platform's calls,
+// unless a test or a fuzz target gives files from memory instead. Each call
+// as the platform's of the same kind (platform.h).
+struct argfile_file_table {
+    FILE* (*open)(const char* name, const char* mode);
+    plat_file_kind (*status)(const char* name);
+};
+// Installs the table (copied); null puts the platform's back.
+void argfile_set_file_table(const argfile_file_table* table);
 
 // The program name for messages is always replaced (null restores the
 // default "kvn_argfile"); the reporter only when one is given.

@@ -97,4 +97,32 @@ TEST_F(StartupE2e, MissingCommandFileIsAnError) {
     expect_nothing_left(box, {});
 }
 
+TEST_F(StartupE2e, ResponseFilesGiveTheirWordsWhereTheyStand) {
+    e2e_write_file(box, "a.c", "int a;\n");
+    e2e_write_file(box, "defs.rsp", "'-DNAME=\\\"fw app\\\"' -DP=C:\\\\x @more.rsp\n");
+    e2e_write_file(box, "more.rsp", "-c");
+    e2e_result r = e2e_velk(box, {"-DA=1", "@defs.rsp", "-DZ=2", "a.c"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(e2e_tool_sequence(r), (std::vector<std::string>{"balk", "tursk"}));
+    const std::vector<std::string>& words = r.records[0].words;
+    ASSERT_GE(words.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(words.begin() + 1, words.begin() + 5),
+              (std::vector<std::string>{"-DA=1", "-DNAME=\"fw app\"", "-DP=C:\\x", "-DZ=2"}));
+}
+
+TEST_F(StartupE2e, AtWordsThatNameNoReadableFileAreTakenAsBefore) {
+    e2e_make_dir(box, "dir.rsp");
+    const std::pair<std::string, std::string> cases[] = {
+        {"@missing.rsp", "velk: E 016: unhandled input file: @missing.rsp\n"},
+        {"@dir.rsp", "velk: E 016: unhandled input file: @dir.rsp\n"},
+        {"@missing", "velk: E 014: invalid control: @missing\n"},
+    };
+    for (const auto& [word, message] : cases) {
+        e2e_result r = e2e_velk(box, {word});
+        EXPECT_EQ(r.exit_code, 1) << word;
+        EXPECT_EQ(r.err, message);
+        EXPECT_TRUE(r.records.empty());
+    }
+}
+
 }  // namespace

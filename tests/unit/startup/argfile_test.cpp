@@ -30,6 +30,12 @@ struct reader_case {
 
 std::string xs(int count) { return std::string(count, 'x'); }
 
+std::string repeated(const std::string& text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i) result += text;
+    return result;
+}
+
 std::vector<reader_case> reader_cases() {
     const std::string limit = xs(ARGFILE_MAX_ARG);
     return {
@@ -110,6 +116,67 @@ TEST_F(Argfile, ReadsArgumentsByTheQuotingRules) {
     }
 }
 
+// The response-file reader: white space, both quotes and the backslash as
+// build systems write them for compilers of the GCC family.
+std::vector<reader_case> response_cases() {
+    const std::string limit = xs(ARGFILE_MAX_ARG);
+    return {
+        {"plain, double and single quotes", "a \"b c\" 'd e'", {"a", "b c", "d e"}, {}},
+        {"every kind of white space separates",
+         " a\tb\nc\vd\fe\r\nf \n",
+         {"a", "b", "c", "d", "e", "f"},
+         {}},
+        {"only white space", " \t\r\n\v\f", {}, {}},
+        {"empty quoted sections", "\"\" ''", {"", ""}, {}},
+        {"quoted sections inside a word", "a\"b c\"d 'x'y", {"ab cd", "xy"}, {}},
+        {"the other quote stands for itself", "'say \"hi\"' \"it's\"", {"say \"hi\"", "it's"}, {}},
+        {"a definition as a build system writes it",
+         "\"-DAPP_NAME=\\\"fw app\\\"\"",
+         {"-DAPP_NAME=\"fw app\""},
+         {}},
+        {"backslash takes a blank, a quote, a backslash",
+         "a\\ b \\\"x\\' c\\\\d",
+         {"a b", "\"x'", "c\\d"},
+         {}},
+        {"backslash inside single quotes too", "'it\\'s' 'a\\\\b'", {"it's", "a\\b"}, {}},
+        {"backslash before an ordinary character", "a\\bc", {"abc"}, {}},
+        {"a directory with backslashes doubled",
+         "\"C:\\\\tools\\\\\" next",
+         {"C:\\tools\\", "next"},
+         {}},
+        {"backslash and line end: the line end is kept", "x\\\ny", {"x\ny"}, {}},
+        {"line end inside quotes is kept", "'a\nb'", {"a\nb"}, {}},
+        {"final backslash is dropped", "f\\", {"f"}, {}},
+        {"no comment syntax", "# ; x;y", {"#", ";", "x;y"}, {}},
+        {"NUL is an ordinary character but ends the C string",
+         std::string("ab\0cd e", 7),
+         {"ab", "e"},
+         {}},
+        {"quote not closed", "a \"b c", {"a", "b c"}, {ARGFILE_ERR_QUOTE}},
+        {"backslash at the end inside quotes", "'b\\", {"b"}, {ARGFILE_ERR_QUOTE}},
+        {"4096 characters, then white space", limit + " next", {limit, "next"}, {}},
+        {"quoted 4096 characters", "\"" + limit + "\"", {limit}, {}},
+        {"escaped characters count once", repeated("\\x", ARGFILE_MAX_ARG), {limit}, {}},
+        {"4098 characters: the 4097th is dropped, the rest is a new word",
+         xs(ARGFILE_MAX_ARG + 2),
+         {limit, "x"},
+         {ARGFILE_ERR_TOO_LONG}},
+        {"overlong quoted word: its quote is closed, the rest reads unquoted",
+         "'" + limit + "ab' c",
+         {limit, "b c"},
+         {ARGFILE_ERR_TOO_LONG, ARGFILE_ERR_QUOTE, ARGFILE_ERR_QUOTE}},
+    };
+}
+
+TEST_F(Argfile, ReadsResponseWordsByTheirRules) {
+    for (const reader_case& c : response_cases()) {
+        SCOPED_TRACE(c.what);
+        recorded_errors.clear();
+        EXPECT_EQ(read_args(c.content, argfile_next_response_arg), c.expected);
+        EXPECT_EQ(recorded_kinds(), c.errors);
+    }
+}
+
 }  // namespace
 
 // ---- quoting --------------------------------------------------------------------------------
@@ -170,13 +237,14 @@ class ArgfileExpansion : public Argfile {
 protected:
     temp_dir dir;
 
-    // A chain of command files: level1 names level2 and so on; the last one
-    // holds the word "deep". Returns the name of the first.
-    std::string write_chain(int levels) {
+    // A chain of files: level1 names level2 (the reference put before the
+    // name) and so on; the last one holds the word "deep". Returns the name
+    // of the first.
+    std::string write_chain(int levels, const std::string& reference = "-f ") {
         for (int level = levels; level >= 1; --level) {
             std::string content = level == levels
                                       ? std::string("deep")
-                                      : "-f " + dir.path("level" + std::to_string(level + 1));
+                                      : reference + dir.path("level" + std::to_string(level + 1));
             dir.write("level" + std::to_string(level), content);
         }
         return dir.path("level1");
@@ -352,6 +420,92 @@ TEST_F(ArgfileExpansion, LargeCommandFile) {
     EXPECT_EQ(std::string(argv[1]), std::string(99, 'w') + "0");
     EXPECT_EQ(std::string(argv[count]), std::string(99, 'w') + "9");
     argfile_free_argv(argc, argv);
+    EXPECT_TRUE(recorded_errors.empty());
+}
+
+// ---- response files
+
+class ResponseFiles : public ArgfileExpansion {
+   protected:
+    void SetUp() override {
+        ArgfileExpansion::SetUp();
+        argfile_set_response_files(1);
+    }
+};
+
+TEST_F(ResponseFiles, AreExpandedInPlaceByTheirRules) {
+    std::string file = dir.write("opts.rsp", "-DA=\\\"x\\ y\\\" 'b c'\n");
+    EXPECT_EQ(expand({"prog", "a", "@" + file, "z"}),
+              (args{"prog", "a", "-DA=\"x y\"", "b c", "z"}));
+    argfile_set_response_files(0);
+    EXPECT_EQ(expand({"prog", "@" + file}), (args{"prog", "@" + file}));
+    EXPECT_TRUE(recorded_errors.empty());
+}
+
+TEST_F(ResponseFiles, WordsThatNameNoReadableFileStandForThemselves) {
+    std::string directory = dir.path("subdir");
+    std::filesystem::create_directory(directory);
+    std::string file = dir.write("opts", "inner");
+    const args words = {"prog", "@" + dir.path("missing"), "@" + directory, "@", "@@" + file};
+    EXPECT_EQ(expand(words), words);
+    // The program name is never a response file.
+    EXPECT_EQ(expand({"@" + file, "x"}), (args{"@" + file, "x"}));
+    EXPECT_TRUE(recorded_errors.empty());
+}
+
+TEST_F(ResponseFiles, NestAndMixWithCommandFiles) {
+    std::string command = dir.write("command", "'from -f' @" + dir.path("last.rsp"));
+    dir.write("last.rsp", "\"from @\"");
+    std::string response = dir.write("first.rsp", "a -f " + command + " b");
+    EXPECT_EQ(expand({"prog", "@" + response}), (args{"prog", "a", "from -f", "from @", "b"}));
+    EXPECT_TRUE(recorded_errors.empty());
+}
+
+TEST_F(ResponseFiles, NestUnderTheLimitsOfCommandFiles) {
+    EXPECT_EQ(expand({"prog", "@" + write_chain(24, "@")}), (args{"prog", "deep"}));
+    EXPECT_TRUE(recorded_errors.empty());
+
+    expand({"prog", "@" + write_chain(25, "@")});
+    EXPECT_EQ(recorded_errors, (std::vector<recorded_error>{{ARGFILE_ERR_NESTING, ""}}));
+
+    // Named twice by itself: the limit on files opened ends it, and the
+    // words left are passed on as they are.
+    recorded_errors.clear();
+    std::string self = dir.path("self");
+    dir.write("self", "@" + self + " @" + self);
+    args result = expand({"prog", "@" + self});
+    EXPECT_EQ(recorded_errors, (std::vector<recorded_error>{{ARGFILE_ERR_NESTING, ""}}));
+    EXPECT_EQ(result.size(), 1u + 1001u);
+}
+
+TEST_F(ResponseFiles, ReadErrorIsReportedWithTheFileName) {
+    const char* failing = "/proc/self/mem";
+    if (plat_file_status(failing) == PLAT_MISSING) GTEST_SKIP() << "no " << failing;
+    EXPECT_EQ(expand({"prog", std::string("@") + failing}), (args{"prog"}));
+    EXPECT_EQ(recorded_errors, (std::vector<recorded_error>{{ARGFILE_ERR_READ, failing}}));
+}
+
+// Files of the table below: the name "mem" only, its bytes from memory.
+std::FILE* open_from_memory(const char* name, const char*) {
+    if (std::strcmp(name, "mem") != 0) return nullptr;
+    std::FILE* stream = std::tmpfile();
+    if (stream == nullptr) return nullptr;
+    std::fputs("-x 'y z'", stream);
+    std::rewind(stream);
+    return stream;
+}
+
+plat_file_kind status_in_memory(const char* name) {
+    return std::strcmp(name, "mem") == 0 ? PLAT_REGULAR : PLAT_MISSING;
+}
+
+TEST_F(ResponseFiles, FilesComeThroughTheFileTable) {
+    const argfile_file_table table = {open_from_memory, status_in_memory};
+    argfile_set_file_table(&table);
+    EXPECT_EQ(expand({"prog", "@mem", "-f", "mem", "@none"}),
+              (args{"prog", "-x", "y z", "-x", "y z", "@none"}));
+    argfile_set_file_table(nullptr);
+    EXPECT_EQ(expand({"prog", "@mem"}), (args{"prog", "@mem"}));
     EXPECT_TRUE(recorded_errors.empty());
 }
 

@@ -53,12 +53,16 @@ void Argfile::SetUp() {
     argfile_set_reporter("test", record_error);
     argfile_set_filter(nullptr);
     argfile_set_option("-f");
+    argfile_set_response_files(0);
+    argfile_set_file_table(nullptr);
 }
 
 void Argfile::TearDown() {
     argfile_set_reporter(nullptr, argfile_default_reporter);
     argfile_set_filter(nullptr);
     argfile_set_option("-f");
+    argfile_set_response_files(0);
+    argfile_set_file_table(nullptr);
 }
 
 std::vector<std::string> Argfile::expand(const std::vector<std::string>& args) {
@@ -71,14 +75,15 @@ std::vector<std::string> Argfile::expand(const std::vector<std::string>& args) {
     return strings;
 }
 
-std::vector<std::string> read_args(const std::string& content) {
+std::vector<std::string> read_args(const std::string& content,
+                                   const char* (*next_arg)(std::FILE* stream)) {
     std::FILE* stream = std::tmpfile();
     EXPECT_NE(stream, nullptr);
     if (stream == nullptr) return {};
     std::fwrite(content.data(), 1, content.size(), stream);
     std::rewind(stream);
     std::vector<std::string> args;
-    while (const char* arg = argfile_next_arg(stream)) args.emplace_back(arg);
+    while (const char* arg = next_arg(stream)) args.emplace_back(arg);
     std::fclose(stream);
     return args;
 }

@@ -55,8 +55,8 @@ extern std::vector<recorded_error> recorded_errors;
 // what the reader does next.
 void record_error(int kind, const char* file_name);
 
-// Installs record_error, no filter and the option "-f" for each test, and puts
-// the defaults back afterwards.
+// Installs record_error, no filter, the option "-f", no response files and
+// the platform's files for each test, and puts the defaults back afterwards.
 class Argfile : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -66,8 +66,10 @@ protected:
     std::vector<std::string> expand(const std::vector<std::string>& args);
 };
 
-// Every argument argfile_next_arg reads from a stream holding the bytes.
-std::vector<std::string> read_args(const std::string& content);
+// Every argument the reader (argfile_next_arg unless given) reads from a
+// stream holding the bytes.
+std::vector<std::string> read_args(const std::string& content,
+                                   const char* (*next_arg)(std::FILE* stream) = argfile_next_arg);
 
 // The banner this program shows until a version is supplied: the title (22
 // characters) padded to the notice's 42 plus 3.
