@@ -1,9 +1,12 @@
-// The trace file: one complete event per tool run, written as each ends.
+// The trace file: one complete event per tool run, written as each ends,
+// into a file that builds running at once share.
+#include "engine/trace.h"
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/trace.h"
 #include "engine/engine.h"
 #include "engine/messages.h"
 #include "platform/platform.h"
@@ -52,25 +55,103 @@ std::string json_string(const std::string& text) {
     return out + "\"";
 }
 
-void write_event(const std::string& event) {
-    std::fputs(",\n", eng.trace.stream);
-    std::fputs(event.c_str(), eng.trace.stream);
-    // Flushed at once: what has ended is in the file, however the build ends.
-    std::fflush(eng.trace.stream);
+// Whether the file holds a whole trace as velk writes it: "[" and a newline
+// first, a newline, "]" and a newline last.
+bool holds_whole_trace(FILE* stream, long size) {
+    char head[2], tail[3];
+    return size >= 5 && std::fseek(stream, 0, SEEK_SET) == 0 &&
+           std::fread(head, 1, sizeof head, stream) == sizeof head &&
+           std::fseek(stream, size - 3, SEEK_SET) == 0 &&
+           std::fread(tail, 1, sizeof tail, stream) == sizeof tail &&
+           std::memcmp(head, "[\n", 2) == 0 && std::memcmp(tail, "\n]\n", 3) == 0;
 }
 
-// The viewers' names for the process and for a lane, and the lanes' order.
-void write_lane_name(int lane) {
+std::string process_id() {
+    return std::to_string(eng.trace.process);
+}
+
+// The viewers' name for this build's process: velk and the file the build
+// names its outputs after.
+std::string process_event() {
+    std::string name = "velk";
+    if (eng.base_file != nullptr) name += " " + std::string(dstring_text(eng.base_file));
+    return "{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":" + process_id() +
+           ",\"args\":{\"name\":" + json_string(name) + "}}";
+}
+
+// Where a stream stands (a pipe has no positions).
+constexpr long AT_THE_END = -1;
+
+void write_at(long position, const std::string& text) {
+    FILE* stream = eng.trace.stream;
+    if (stream == nullptr ||
+        (position != AT_THE_END && std::fseek(stream, position, SEEK_SET) != 0) ||
+        std::fwrite(text.data(), 1, text.size(), stream) != text.size()) {
+        eng.trace.failed = true;
+    }
+}
+
+// One step on the shared file, under its lock: the events go where the
+// closing bracket was, and the array is closed again.
+void add_to_shared_file(const std::string& events, bool with_process) {
+    // Refused only when a stop signal ends the wait: the run is ending.
+    if (plat_lock_take(eng.trace.lock, 1, 1) != 0) return;
+    FILE* stream = eng.trace.stream;
+    long size = std::fseek(stream, 0, SEEK_END) == 0 ? std::ftell(stream) : -1;
+    if (holds_whole_trace(stream, size)) {
+        write_at(size - 3, ",\n" + events + "\n]\n");
+    } else {
+        // Started afresh: emptied in place, a link still followed. This
+        // build's process comes first, whatever step this is.
+        std::fclose(stream);
+        eng.trace.stream = plat_open_stream(eng.trace.file_name.c_str(), "w+b");
+        if (eng.trace.stream != nullptr) std::setvbuf(eng.trace.stream, nullptr, _IONBF, 0);
+        write_at(0, "[\n" + (with_process ? "" : process_event() + ",\n") + events + "\n]\n");
+    }
+    plat_lock_release(eng.trace.lock);
+}
+
+// Events, one a line, each written as soon as known: what has ended is in
+// the file, however the build ends.
+void write_events(const std::string& events, bool with_process = false) {
+    if (eng.trace.lock != nullptr) {
+        add_to_shared_file(events, with_process);
+        return;
+    }
+    // A stream: the array begins with the process.
+    write_at(AT_THE_END, (with_process ? "[\n" : ",\n") + events);
+}
+
+// The viewers' names for a lane, and the lanes' order.
+std::string lane_events(int lane) {
     std::string id = std::to_string(lane);
-    write_event("{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":" + id +
-                ",\"args\":{\"name\":\"lane " + id + "\"}}");
-    write_event("{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":1,\"tid\":" + id +
-                ",\"args\":{\"sort_index\":" + id + "}}");
+    return "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":" + process_id() + ",\"tid\":" + id +
+           ",\"args\":{\"name\":\"lane " + id + "\"}},\n" +
+           "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":" + process_id() +
+           ",\"tid\":" + id + ",\"args\":{\"sort_index\":" + id + "}}";
 }
 
 // A text field: its JSON string, or null when there is none.
 std::string json_text(const char* text) {
     return text != nullptr ? json_string(text) : "null";
+}
+
+// Opens the file. A device or a pipe (as the status tells, or the stream
+// once open: the null device of Windows) is a stream written through; any
+// other name is a file of its own, shared with other builds.
+void open_trace_file(const char* name) {
+    bool special = plat_file_status(name) == PLAT_OTHER;
+    if (!special && (eng.trace.lock = plat_lock_open(name)) == nullptr) {
+        msg_error(MSG_CANNOT_WRITE, name);
+    }
+    eng.trace.stream = plat_open_stream(name, special ? "wb" : "r+b");
+    if (eng.trace.stream == nullptr) msg_error(MSG_CANNOT_WRITE, name);
+    // Every step is written through at once.
+    std::setvbuf(eng.trace.stream, nullptr, _IONBF, 0);
+    if (!special && !plat_stream_is_regular(eng.trace.stream)) {
+        plat_lock_close(eng.trace.lock);
+        eng.trace.lock = nullptr;
+    }
 }
 
 }  // namespace
@@ -81,44 +162,46 @@ void trace_set_file(const char* name) {
 
 void trace_open() {
     if (eng.trace.file_name.empty() || eng.trace.stream != nullptr) return;
-    const char* name = eng.trace.file_name.c_str();
-    // A file or a link of that name goes; a directory stays, and the
-    // creation fails on it.
-    plat_file_kind existing = plat_entry_status(name);
-    if (existing == PLAT_REGULAR || existing == PLAT_OTHER) plat_delete_file(name);
-    eng.trace.stream = plat_create_stream(name);
-    if (eng.trace.stream == nullptr) msg_error(MSG_CANNOT_WRITE, name);
-    eng.trace.origin_us = plat_monotonic_us();
-    std::fputs("[\n{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":1,\"args\":{\"name\":\"velk\"}}",
-               eng.trace.stream);
-    std::fflush(eng.trace.stream);
+    eng.trace.process = plat_process_id();
+    eng.trace.failed = false;
+    open_trace_file(eng.trace.file_name.c_str());
+    write_events(process_event(), true);
 }
 
 void trace_tool_run(const trace_run* run) {
     if (eng.trace.stream == nullptr || run->lane < 1) return;
     auto lane = static_cast<std::size_t>(run->lane);
     if (lane >= eng.trace.lane_named.size()) eng.trace.lane_named.resize(lane + 1);
+    std::string events;
     if (!eng.trace.lane_named[lane]) {
-        write_lane_name(run->lane);
+        events = lane_events(run->lane) + ",\n";
         eng.trace.lane_named[lane] = true;
     }
     std::string id = std::to_string(run->lane);
     std::string tool = json_text(run->tool);
-    write_event("{\"name\":" + tool + ",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":" +
-                std::to_string(run->start_us - eng.trace.origin_us) +
-                ",\"dur\":" + std::to_string(run->end_us - run->start_us) +
-                ",\"pid\":1,\"tid\":" + id + ",\"args\":{\"tool\":" + tool +
-                ",\"source\":" + json_text(run->source) + ",\"input\":" + json_text(run->input) +
-                ",\"status\":" + std::to_string(run->status) + ",\"lane\":" + id + "}}");
+    events += "{\"name\":" + tool +
+              ",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":" + std::to_string(run->start_us) +
+              ",\"dur\":" + std::to_string(run->end_us - run->start_us) +
+              ",\"pid\":" + process_id() + ",\"tid\":" + id + ",\"args\":{\"tool\":" + tool +
+              ",\"source\":" + json_text(run->source) + ",\"input\":" + json_text(run->input) +
+              ",\"status\":" + std::to_string(run->status) + ",\"lane\":" + id + "}}";
+    write_events(events);
 }
 
 void trace_close() {
     eng.trace.file_name.clear();
-    if (eng.trace.stream == nullptr) return;
-    std::fputs("\n]\n", eng.trace.stream);
-    bool written = std::ferror(eng.trace.stream) == 0;
-    written = std::fclose(eng.trace.stream) == 0 && written;
+    if (eng.trace.stream != nullptr) {
+        if (eng.trace.lock == nullptr) write_at(AT_THE_END, "\n]\n");
+        if (std::ferror(eng.trace.stream) != 0 || std::fclose(eng.trace.stream) != 0) {
+            eng.trace.failed = true;
+        }
+    }
+    plat_lock_close(eng.trace.lock);
     eng.trace.stream = nullptr;
+    eng.trace.lock = nullptr;
     eng.trace.lane_named.clear();
-    if (!written) msg_warning(MSG_WRITE_ERROR);
+    if (eng.trace.failed) {
+        eng.trace.failed = false;
+        msg_warning(MSG_WRITE_ERROR);
+    }
 }

@@ -1,25 +1,38 @@
 // The build timeline of -trace <file>: every tool run, with its tool, its
 // source, its start and end, its status and the lane it ran in, in the Trace
 // Event format that trace viewers open: a JSON array of events, each run a
-// complete event ("ph":"X") with "ts" and "dur" in microseconds from the
-// start of the trace, "pid" 1 (velk) and "tid" the lane, numbered from 1.
+// complete event ("ph":"X") with "ts" and "dur" in microseconds ("ts" on the
+// system's monotonic clock, which every process on the machine shares),
+// "pid" the build's process and "tid" the lane, numbered from 1.
 //
-// The file is the user's, not a temporary: it is made afresh (whatever had
-// the name is deleted first and the new file is created exclusively, so a
-// link planted under the name is never followed), each run is written and
-// flushed as it ends, and the clean-up on every way out closes the array, so
-// that the file is complete also after a failed or interrupted build.
+// One file gathers the builds that name it, also builds running at once
+// (make -j with VELKOPT=-trace build.json): each build is a process of its
+// own in the timeline. The file is the user's, not a temporary: it is never
+// deleted or replaced. A regular file (a link is followed to it) is written
+// in place under an exclusive lock, one step per tool run: the step puts the
+// run's events where the closing bracket was and closes the array again, so
+// the file is a whole JSON array between any two steps, whoever writes it
+// and however a build ends. A file that holds no such array (none yet,
+// something else, a trace cut short) is started afresh by the next step. A
+// device or a pipe is written through, as a stream: its array is closed by
+// the clean-up on every way out.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+struct plat_lock;
+
 // The module's part of the run state (engine_state::trace).
 struct trace_state {
     std::string file_name;  // empty: no trace asked for
     FILE* stream = nullptr;
-    long long origin_us = 0;
+    // A regular file: its lock, held for each step. Null for a device or a
+    // pipe, written as a stream.
+    plat_lock* lock = nullptr;
+    long process = 0;              // this build's "pid"
+    bool failed = false;           // a write went wrong
     std::vector<bool> lane_named;  // by lane: its name has been written
 };
 
@@ -37,14 +50,15 @@ struct trace_run {
 // Takes the name from -trace; the first one counts.
 void trace_set_file(const char* name);
 
-// Creates the trace file when -trace named one; error message 9 when it
-// cannot be created. Called before the first tool.
+// Opens the trace file when -trace named one (creating it when there is
+// none) and writes the build's process into it; error message 9 when it
+// cannot be opened. Called before the first tool.
 void trace_open();
 
 // Writes the run, when a trace is being written.
 void trace_tool_run(const trace_run* run);
 
-// Completes and closes the file; a file that could not be written in full is
-// reported with warning message 10. Called by the clean-up; once closed,
-// later calls do nothing.
+// Closes the file (the array of a stream first); a file that could not be
+// written in full is reported with warning message 10. Called by the
+// clean-up; once closed, later calls do nothing.
 void trace_close();

@@ -253,5 +253,13 @@ void plat_write_raw(FILE* stream, const char* data, std::size_t size);
 int plat_processor_count();
 
 // A clock for measuring durations: microseconds from an arbitrary start,
-// never going back.
+// never going back. The start is the system's, the same for every process
+// on the machine, so that the times of programs running at once compare.
 long long plat_monotonic_us();
+
+// The system's number of this process.
+long plat_process_id();
+
+// Whether an open stream is a regular file (not a device, a pipe or a
+// console).
+int plat_stream_is_regular(FILE* stream);

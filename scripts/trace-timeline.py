@@ -6,9 +6,11 @@
 
 One row per lane, one bar per tool run, coloured by tool and labelled with
 the source's file name where it fits; a run that failed (a status other than
-0) has a red outline. Below the rows: the time axis, the tools' colours and
-a summary (runs, lanes, wall time, and the busy time of all lanes over the
-wall time: how many tools ran at once on average).
+0) has a red outline. A trace that several builds wrote (make -j with
+VELKOPT=-trace build.json) has the lanes of each build, named after it.
+Below the rows: the time axis, the tools' colours and a summary (runs,
+lanes, builds, wall time, and the busy time of all lanes over the wall time:
+how many tools ran at once on average).
 
 The picture is made as SVG with the standard library only; a PNG is that SVG
 drawn by rsvg-convert (Debian's librsvg2-bin, which scripts/install-deps.sh
@@ -78,7 +80,8 @@ def load_events(path):
 
 
 def tool_runs(events):
-    """The complete events, as (lane, start, end, tool, source, status), in ms."""
+    """The complete events, as (lane, start, end, tool, source, status), in ms;
+    a lane is (pid, tid): the build and its lane."""
     runs = []
     for event in events:
         if not isinstance(event, dict) or event.get("ph") != "X":
@@ -86,9 +89,28 @@ def tool_runs(events):
         args = event.get("args") or {}
         start = float(event.get("ts", 0)) / 1000.0
         end = start + float(event.get("dur", 0)) / 1000.0
-        runs.append((int(event.get("tid", 0)), start, end, str(event.get("name", "?")),
+        lane = (int(event.get("pid", 0)), int(event.get("tid", 0)))
+        runs.append((lane, start, end, str(event.get("name", "?")),
                      args.get("source") or args.get("input") or "", args.get("status", 0)))
     return runs
+
+
+def build_names(events):
+    """The builds' names by pid, from their process_name events."""
+    names = {}
+    for event in events:
+        if isinstance(event, dict) and event.get("ph") == "M" and \
+                event.get("name") == "process_name":
+            names[int(event.get("pid", 0))] = str((event.get("args") or {}).get("name", ""))
+    return names
+
+
+def lane_labels(lanes, names):
+    """A row's name: "lane N", with the build's name before it when the trace
+    holds more than one build."""
+    if len({pid for pid, _ in lanes}) <= 1:
+        return {lane: f"lane {lane[1]}" for lane in lanes}
+    return {lane: f"{names.get(lane[0]) or lane[0]}, lane {lane[1]}" for lane in lanes}
 
 
 def colour_of(tool, others):
@@ -115,13 +137,15 @@ def tick_label(ms, step):
     return f"{ms:g} ms"
 
 
-def draw(runs, title, width):
-    lanes = sorted({run[0] for run in runs}) or [1]
+def draw(runs, title, width, names=None):
+    lanes = sorted({run[0] for run in runs}) or [(0, 1)]
     row_of = {lane: index for index, lane in enumerate(lanes)}
+    labels = lane_labels(lanes, names or {})
+    left = max(LEFT, 16 + int(max(len(label) for label in labels.values()) * CHAR_WIDTH))
     origin = min((run[1] for run in runs), default=0.0)
     finish = max((run[2] for run in runs), default=1.0)
     span = max(finish - origin, 1e-3)
-    plot_width = width - LEFT - RIGHT
+    plot_width = width - left - RIGHT
     scale = plot_width / span
 
     others = {}
@@ -140,31 +164,31 @@ def draw(runs, title, width):
         f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
         f'viewBox="0 0 {width} {height}" font-family="{FONT}" font-size="10">',
         f'<rect width="{width}" height="{height}" fill="#ffffff"/>',
-        f'<text x="{LEFT}" y="20" font-size="13" font-weight="bold">{escape(title)}</text>',
+        f'<text x="{left}" y="20" font-size="13" font-weight="bold">{escape(title)}</text>',
     ]
     # Lanes: alternate shading and names.
     for lane, row in row_of.items():
         y = TOP + row * ROW_HEIGHT
         if row % 2 == 0:
-            out.append(f'<rect x="{LEFT}" y="{y}" width="{plot_width}" height="{ROW_HEIGHT}" '
+            out.append(f'<rect x="{left}" y="{y}" width="{plot_width}" height="{ROW_HEIGHT}" '
                        f'fill="#f3f3f3"/>')
-        out.append(f'<text x="{LEFT - 8}" y="{y + ROW_HEIGHT / 2 + 3.5}" '
-                   f'text-anchor="end">lane {lane}</text>')
+        out.append(f'<text x="{left - 8}" y="{y + ROW_HEIGHT / 2 + 3.5}" '
+                   f'text-anchor="end">{escape(labels[lane])}</text>')
     # The time axis, with grid lines.
     step = tick_step(span)
     tick = 0.0
     while tick <= span + 1e-9:
-        x = LEFT + tick * scale
+        x = left + tick * scale
         out.append(f'<line x1="{x:.1f}" y1="{TOP}" x2="{x:.1f}" y2="{axis_y + 4}" '
                    f'stroke="#d0d0d0" stroke-width="0.6"/>')
         out.append(f'<text x="{x:.1f}" y="{axis_y + 15}" text-anchor="middle">'
                    f'{tick_label(tick, step)}</text>')
         tick += step
-    out.append(f'<line x1="{LEFT}" y1="{axis_y}" x2="{LEFT + plot_width}" y2="{axis_y}" '
+    out.append(f'<line x1="{left}" y1="{axis_y}" x2="{left + plot_width}" y2="{axis_y}" '
                f'stroke="#606060"/>')
     # The runs.
     for lane, start, end, tool, source, status in runs:
-        x = LEFT + (start - origin) * scale
+        x = left + (start - origin) * scale
         bar = max((end - start) * scale, 0.8)
         y = TOP + row_of[lane] * ROW_HEIGHT + (ROW_HEIGHT - BAR_HEIGHT) / 2
         failed = status not in (0, None)
@@ -178,16 +202,18 @@ def draw(runs, title, width):
             out.append(f'<text x="{x + 2:.2f}" y="{y + BAR_HEIGHT - 4:.1f}" fill="#ffffff">'
                        f'{escape(label)}</text>')
     # The tools' colours.
-    x = LEFT
+    x = left
     for tool in used_tools:
         out.append(f'<rect x="{x}" y="{legend_y - 9}" width="12" height="10" '
                    f'fill="{colour_of(tool, others)}"/>')
         out.append(f'<text x="{x + 16}" y="{legend_y}">{escape(tool)}</text>')
         x += 24 + len(tool) * CHAR_WIDTH + 12
     busy = sum(run[2] - run[1] for run in runs)
-    summary = (f"{len(runs)} tool runs in {len(lanes)} lanes, {span:.0f} ms from first start "
-               f"to last end; busy/wall {busy / span:.2f}")
-    out.append(f'<text x="{LEFT}" y="{legend_y + 20}" fill="#404040">{escape(summary)}</text>')
+    builds = len({pid for pid, _ in lanes})
+    of_builds = f" of {builds} builds" if builds > 1 else ""
+    summary = (f"{len(runs)} tool runs in {len(lanes)} lanes{of_builds}, {span:.0f} ms from "
+               f"first start to last end; busy/wall {busy / span:.2f}")
+    out.append(f'<text x="{left}" y="{legend_y + 20}" fill="#404040">{escape(summary)}</text>')
     out.append("</svg>")
     return "\n".join(out) + "\n"
 
@@ -201,10 +227,11 @@ def main():
     options = parser.parse_args()
 
     try:
-        runs = tool_runs(load_events(options.trace))
+        events = load_events(options.trace)
     except (OSError, ValueError) as problem:
         sys.exit(f"trace-timeline: {options.trace}: {problem}")
-    svg = draw(runs, options.title or os.path.basename(options.trace), max(options.width, 200))
+    svg = draw(tool_runs(events), options.title or os.path.basename(options.trace),
+               max(options.width, 200), build_names(events))
 
     if options.output.endswith(".svg"):
         with open(options.output, "w", encoding="utf-8") as stream:

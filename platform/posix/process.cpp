@@ -244,6 +244,13 @@ int plat_processor_count() {
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
+long plat_process_id() { return static_cast<long>(getpid()); }
+
+int plat_stream_is_regular(FILE* stream) {
+    struct stat st;
+    return fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
 long long plat_monotonic_us() {
     struct timespec now = {};
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -337,6 +337,13 @@ int plat_processor_count() {
     return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
 }
 
+long plat_process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+int plat_stream_is_regular(FILE* stream) {
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK ? 1 : 0;
+}
+
 long long plat_monotonic_us() {
     LARGE_INTEGER frequency, now;
     QueryPerformanceFrequency(&frequency);

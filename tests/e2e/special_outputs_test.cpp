@@ -96,17 +96,35 @@ std::string instantiating_source(const e2e_sandbox& box) {
     return e2e_joined_path(box.work_dir + "/Template.dir/vec.obj") + "\n";
 }
 
-TEST_F(SpecialOutputs, an_instantiation_file_behind_a_link_replaces_what_the_link_leads_to) {
+// A trace as one build writes it.
+void expect_one_build_trace(const std::string& text) {
+    EXPECT_EQ(text.rfind("[\n{\"name\":\"process_name\",", 0), 0u) << text;
+    EXPECT_EQ(text.find("process_name", 20), std::string::npos) << text;
+    EXPECT_NE(text.find("{\"name\":\"tursk\",\"cat\":\"tool\""), std::string::npos) << text;
+    EXPECT_TRUE(text.size() > 3 && text.compare(text.size() - 3, 3, "\n]\n") == 0) << text;
+}
+
+// The instantiation file, replaced as a whole, and the trace, written in
+// place.
+TEST_F(SpecialOutputs, an_output_behind_a_link_is_written_where_the_link_leads) {
     const std::string listed = instantiating_source(box);
-    for (const linked_output& output : make_links(box)) {
-        SCOPED_TRACE(output.name);
-        prepare_target(box, output);
-        e2e_result r = e2e_velk(box, {"-c", "--instantiation_file", output.name, "a.cc"});
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(entry_type(e2e_work_path(box, output.name)), S_IFLNK);
-        // Merged with what the file held, as always.
-        std::string old = output.target_exists ? "old.obj\n" : "";
-        EXPECT_EQ(e2e_read_text(box, output.target), listed + old);
+    const std::vector<linked_output> links = make_links(box);
+    for (const char* option : {"--instantiation_file", "-trace"}) {
+        for (const linked_output& output : links) {
+            SCOPED_TRACE(std::string(option) + " " + output.name);
+            prepare_target(box, output);
+            e2e_result r = e2e_velk(box, {"-c", option, output.name, "a.cc"});
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            EXPECT_EQ(entry_type(e2e_work_path(box, output.name)), S_IFLNK);
+            std::string text = e2e_read_text(box, output.target);
+            if (std::string(option) == "-trace") {
+                // What the link leads to held no trace: started afresh.
+                expect_one_build_trace(text);
+            } else {
+                // Merged with what the file held, as always.
+                EXPECT_EQ(text, listed + (output.target_exists ? "old.obj\n" : ""));
+            }
+        }
     }
 }
 
@@ -123,26 +141,65 @@ TEST_F(SpecialOutputs, a_template_information_file_behind_a_link_gets_its_header
     EXPECT_EQ(ti.substr(ti.size() - 9), "\nearlier\n") << ti;
 }
 
-TEST_F(SpecialOutputs, a_pipe_or_a_device_named_as_the_instantiation_file_is_written_through) {
-    const std::string listed = instantiating_source(box);
-    {
-        HeldFifo fifo(e2e_work_path(box, "pipe"));
-        ASSERT_TRUE(fifo.ready());
-        e2e_result r = e2e_velk(box, {"-c", "--instantiation_file", "pipe", "a.cc"});
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(fifo.drain(), listed);
-        EXPECT_EQ(entry_type(e2e_work_path(box, "pipe")), S_IFIFO);
+// A file velk writes itself, named by a pipe, by a link to the program's
+// own standard output (as /dev/stdout is) while that is a pipe, or by a
+// node of the null device in the sandbox (not the system's own).
+TEST_F(SpecialOutputs, a_pipe_or_a_device_named_as_an_output_is_written_through) {
+    struct output_case {
+        const char* option;
+        std::string source;
+        std::string expected;  // what the pipe receives; empty: a trace
+    };
+    const std::vector<output_case> outputs = {
+        {"--instantiation_file", "a.cc", instantiating_source(box)},
+        {"-trace", "a.cc", ""},
+    };
+    auto expect_written = [](const output_case& output, const std::string& text) {
+        if (output.expected.empty()) {
+            expect_one_build_trace(text);
+        } else {
+            EXPECT_EQ(text, output.expected);
+        }
+    };
+    // Where /proc/self/fd is (Linux), the link to the standard output.
+    bool has_proc = plat_file_status("/proc/self/fd/1") != PLAT_MISSING;
+    if (has_proc) {
+        ASSERT_EQ(symlink("/proc/self/fd/1", e2e_work_path(box, "stdout").c_str()), 0);
     }
-    // A node of the null device in the sandbox, not the system's own.
+    HeldFifo fifo(e2e_work_path(box, "pipe"));
+    HeldFifo standard_output(box.root + "/output");
+    ASSERT_TRUE(fifo.ready() && standard_output.ready());
+    for (const output_case& output : outputs) {
+        SCOPED_TRACE(output.option);
+        e2e_result r = e2e_velk(box, {"-c", output.option, "pipe", output.source});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        expect_written(output, fifo.drain());
+        EXPECT_EQ(entry_type(e2e_work_path(box, "pipe")), S_IFIFO);
+        if (!has_proc) continue;
+        e2e_request request;
+        request.args = {"-c", output.option, "stdout", output.source};
+        request.output_file = box.root + "/output";
+        r = e2e_run(box, request);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        expect_written(output, standard_output.drain());
+        EXPECT_EQ(entry_type(e2e_work_path(box, "stdout")), S_IFLNK);
+    }
+
     std::string null_node = e2e_work_path(box, "null");
     if (mknod(null_node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
         GTEST_SKIP() << "making a device node needs root (mknod: " << std::strerror(errno) << ")";
     }
-    e2e_result r = e2e_velk(box, {"-c", "--instantiation_file", "null", "a.cc"});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(entry_type(null_node), S_IFCHR);
-    words left = e2e_list_files(box.work_dir);
-    for (const std::string& file : left) EXPECT_EQ(file.find("null."), std::string::npos) << file;
+    for (const output_case& output : outputs) {
+        SCOPED_TRACE(output.option);
+        e2e_result r = e2e_velk(box, {"-c", output.option, "null", output.source});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(entry_type(null_node), S_IFCHR);
+    }
+    // Nothing was made beside the device either (a lock file).
+    for (const std::string& file : e2e_list_files(box.work_dir)) {
+        EXPECT_EQ(file.find("null."), std::string::npos) << file;
+    }
 }
 
 #endif

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,35 +23,65 @@ struct traced_run {
     long long dur;
     int status;
     int lane;
+    long pid;
 };
 
-// The runs of a trace file, in the order written; the file must be a whole
-// array, one event a line.
-std::vector<traced_run> read_trace(const e2e_sandbox& box, const std::string& name) {
+// The builds in a trace file (their "pid"s, in the order their names were
+// written) and their runs, in the order written. The file must be a whole
+// array, one event a line: the builds' names, their lanes' names and
+// orders, their runs.
+struct trace_contents {
+    std::vector<long> builds;
+    std::vector<traced_run> runs;
+};
+
+trace_contents read_builds(const e2e_sandbox& box, const std::string& name) {
     std::string text = e2e_read_text(box, name);
     EXPECT_EQ(text.rfind("[\n", 0), 0u) << text;
     EXPECT_TRUE(text.size() >= 3 && text.compare(text.size() - 3, 3, "\n]\n") == 0) << text;
     static const std::regex event(
         "\\{\"name\":\"([a-z]+)\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":([0-9]+),\"dur\":([0-9]+),"
-        "\"pid\":1,\"tid\":([0-9]+),\"args\":\\{\"tool\":\"\\1\",\"source\":(null|\"[^\"]*\"),"
-        "\"input\":(null|\"[^\"]*\"),\"status\":(-?[0-9]+),\"lane\":\\4\\}\\}");
-    std::vector<traced_run> runs;
+        "\"pid\":([0-9]+),\"tid\":([0-9]+),\"args\":\\{\"tool\":\"\\1\",\"source\":(null|\"[^\"]*\"),"
+        "\"input\":(null|\"[^\"]*\"),\"status\":(-?[0-9]+),\"lane\":\\5\\}\\}");
+    static const std::regex build("\\{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":([0-9]+),");
+    trace_contents contents;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), build);
+         it != std::sregex_iterator(); ++it) {
+        contents.builds.push_back(std::stol((*it)[1]));
+    }
     for (auto it = std::sregex_iterator(text.begin(), text.end(), event);
          it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
-        runs.push_back({m[1], m[5], std::stoll(m[2]), std::stoll(m[3]), std::stoi(m[7]),
-                        std::stoi(m[4])});
+        contents.runs.push_back({m[1], m[6], std::stoll(m[2]), std::stoll(m[3]), std::stoi(m[8]),
+                                 std::stoi(m[5]), std::stol(m[4])});
     }
-    // Every line of the array is an event: the process's name, a lane's name
-    // or order, or a run.
+    // Every line between the brackets is one event, followed by a comma
+    // unless it is the last.
     std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     std::size_t lanes = 0;
     for (std::size_t at = text.find("\"thread_name\""); at != std::string::npos;
          at = text.find("\"thread_name\"", at + 1)) {
         ++lanes;
     }
-    EXPECT_EQ(lines, 3 + runs.size() + 2 * lanes) << text;
-    return runs;
+    EXPECT_EQ(lines, 2 + contents.builds.size() + contents.runs.size() + 2 * lanes) << text;
+    std::istringstream stream(text);
+    std::vector<std::string> events;
+    for (std::string line; std::getline(stream, line);) events.push_back(line);
+    for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+        bool last = i + 2 == events.size();
+        const std::string& line = events[i];
+        EXPECT_TRUE(line.size() > 2 && line[0] == '{' &&
+                    line.compare(line.size() - (last ? 1 : 2), std::string::npos, last ? "}" : "},") == 0)
+            << "line " << i << ": " << line;
+    }
+    return contents;
+}
+
+// The runs of a trace file that one build wrote.
+std::vector<traced_run> read_trace(const e2e_sandbox& box, const std::string& name) {
+    trace_contents contents = read_builds(box, name);
+    EXPECT_EQ(contents.builds.size(), 1u);
+    return contents.runs;
 }
 
 // Within a lane one tool runs at a time.
@@ -81,6 +113,8 @@ TEST_F(TraceBuilds, EveryToolRunIsAnEventOfItsLane) {
                                              e2e_set("VELK_STANDIN_FAIL", "tursk:c.obj=1")};
     for (const words& jobs : {words{}, words{"-j1"}, words{"-j4"}}) {
         std::string label = jobs.empty() ? "sequential" : jobs[0];
+        // A build of its own in the file.
+        plat_delete_file(e2e_work_path(box, "t.json").c_str());
         e2e_result result = run_with_env(box, with(with(jobs, {"-trace", "t.json"}), four_sources), env);
         EXPECT_EQ(result.exit_code, 1) << label;
         std::vector<traced_run> runs = read_trace(box, "t.json");
@@ -130,6 +164,7 @@ TEST_F(TraceBuilds, TheTraceIsCompleteHoweverTheBuildEnds) {
     for (const words& jobs : {words{"-j1"}, words{"-j3"}}) {
         for (const ending& each : endings) {
             e2e_request request;
+            plat_delete_file(e2e_work_path(box, "t.json").c_str());
             request.args = with(with(jobs, {"-trace", "t.json"}), four_sources);
             request.env = each.env;
             request.interrupt_after = each.interrupt_after;
@@ -142,6 +177,50 @@ TEST_F(TraceBuilds, TheTraceIsCompleteHoweverTheBuildEnds) {
             for (const traced_run& run : runs) seen = seen || std::to_string(run.status) == each.last_status;
             EXPECT_TRUE(seen) << label << ": no run with status " << each.last_status;
         }
+    }
+}
+
+// make -j with VELKOPT=-trace build.json: builds at once share the name.
+// None fails over it, and the file holds every build as a process of its
+// own, with all its runs, a whole array.
+TEST_F(TraceBuilds, BuildsAtOnceShareOneTrace) {
+    constexpr int BUILDS = 32;
+    std::vector<e2e_running*> running;
+    for (int i = 0; i < BUILDS; ++i) {
+        std::string source = "s" + std::to_string(i) + ".c";
+        e2e_write_file(box, source, "int x;\n");
+        e2e_request request;
+        request.args = {"-c", "-trace", "t.json", source};
+        request.log_file = box.root + "/log-" + std::to_string(i);
+        // The builds' tools overlap, so that their steps on the file do.
+        request.env = {e2e_set("VELK_STANDIN_SLEEP", "*=30")};
+        running.push_back(e2e_start(box, request));
+        ASSERT_NE(running.back(), nullptr);
+    }
+    std::size_t tool_runs = 0;
+    for (e2e_running* run : running) {
+        e2e_result result = e2e_finish(run);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        tool_runs += result.records.size();
+    }
+    trace_contents contents = read_builds(box, "t.json");
+    std::set<long> builds(contents.builds.begin(), contents.builds.end());
+    EXPECT_EQ(builds.size(), static_cast<std::size_t>(BUILDS));
+    EXPECT_EQ(contents.builds.size(), static_cast<std::size_t>(BUILDS));
+    EXPECT_EQ(contents.runs.size(), tool_runs);
+    EXPECT_EQ(tool_runs, 2u * BUILDS);
+    std::map<long, std::vector<traced_run>> by_build;
+    for (const traced_run& run : contents.runs) {
+        EXPECT_EQ(builds.count(run.pid), 1u) << run.pid;
+        by_build[run.pid].push_back(run);
+    }
+    for (const auto& [pid, runs] : by_build) {
+        // Each build's C compiler, then its assembler, in its one lane.
+        ASSERT_EQ(runs.size(), 2u) << pid;
+        EXPECT_EQ(runs[0].tool + " " + runs[1].tool, "balk tursk") << pid;
+        EXPECT_EQ(runs[0].source, runs[1].source) << pid;
+        expect_lanes_one_at_a_time(runs);
     }
 }
 

@@ -59,7 +59,7 @@ class TraceTimeline(unittest.TestCase):
         for form, text in forms.items():
             runs = timeline.tool_runs(timeline.load_events(self.write(form + ".json", text)))
             self.assertEqual(len(runs), expected[form], form)
-            self.assertEqual(runs[0], (1, 0.1, 40.1, "balk", "src\\first.c", 0))
+            self.assertEqual(runs[0], ((1, 1), 0.1, 40.1, "balk", "src\\first.c", 0))
         with self.assertRaises(ValueError):
             timeline.load_events(self.write("junk.json", "{not json"))
 
@@ -79,6 +79,21 @@ class TraceTimeline(unittest.TestCase):
         self.assertEqual(link[3], timeline.TOOL_COLOURS["jorsk"])
         self.assertIn(">first.c</text>", svg)  # the source's name, where it fits
         self.assertIn("4 tool runs in 2 lanes", svg)
+
+    def test_draws_the_lanes_of_each_build_of_a_shared_trace(self):
+        # A second build appended to the file, its lanes numbered from 1 too.
+        second = [
+            {"name": "process_name", "ph": "M", "pid": 7, "args": {"name": "velk other.c"}},
+            {"name": "balk", "cat": "tool", "ph": "X", "ts": 300, "dur": 1000, "pid": 7, "tid": 1,
+             "args": {"tool": "balk", "source": "other.c", "input": "other.c", "status": 0}},
+        ]
+        events = timeline.load_events(self.write("shared.json", velk_text(EVENTS + second)))
+        svg = timeline.draw(timeline.tool_runs(events), "t", 1000, timeline.build_names(events))
+        rows = re.findall(r'text-anchor="end">([^<]*)</text>', svg)
+        self.assertEqual(rows, ["velk, lane 1", "velk, lane 2", "velk other.c, lane 1"])
+        self.assertIn("5 tool runs in 3 lanes of 2 builds", svg)
+        # One build alone keeps its plain lane names.
+        self.assertNotIn(", lane", timeline.draw(timeline.tool_runs(EVENTS), "t", 1000))
 
     @unittest.skipIf(shutil.which("rsvg-convert") is None, "rsvg-convert is not installed")
     def test_writes_a_png_of_the_width_asked_for(self):

@@ -1,5 +1,6 @@
-// The trace file of -trace: its events as trace viewers read them, and a
-// file made afresh whatever had its name.
+// The trace file of -trace: its events as trace viewers read them, a file
+// that gathers the builds that name it and is a whole array after each
+// step, and a file of any other content started afresh.
 #include "engine/trace.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,12 @@ class TraceFile : public FlowEngine {
         text << in.rdbuf();
         return text.str();
     }
-    // The file with the start times, which depend on the clock, masked.
+    // The file with the start times, which depend on the clock, and this
+    // process's number masked.
     static std::string masked(const std::string& text) {
-        return std::regex_replace(text, std::regex("\"ts\":[0-9]+"), "\"ts\":T");
+        std::string pid = "\"pid\":" + std::to_string(plat_process_id()) + ",";
+        std::string without_pid = std::regex_replace(text, std::regex(pid), "\"pid\":P,");
+        return std::regex_replace(without_pid, std::regex("\"ts\":[0-9]+"), "\"ts\":T");
     }
 
     std::string dir;
@@ -63,30 +67,30 @@ TEST_F(TraceFile, every_run_is_a_complete_event_of_its_lane) {
 
     const std::string expected =
         "[\n"
-        "{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":1,\"args\":{\"name\":\"velk\"}},\n"
-        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":1,\"args\":{\"name\":\"lane 1\"}},\n"
-        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":1,\"tid\":1,\"args\":{\"sort_index\":1}},\n"
-        "{\"name\":\"balk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":2490,\"pid\":1,\"tid\":1,"
+        "{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":P,\"args\":{\"name\":\"velk\"}},\n"
+        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"name\":\"lane 1\"}},\n"
+        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"sort_index\":1}},\n"
+        "{\"name\":\"balk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":2490,\"pid\":P,\"tid\":1,"
         "\"args\":{\"tool\":\"balk\",\"source\":\"src/a.c\",\"input\":\"src/a.c\",\"status\":0,"
         "\"lane\":1}},\n"
-        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":2,\"args\":{\"name\":\"lane 2\"}},\n"
-        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":1,\"tid\":2,\"args\":{\"sort_index\":2}},\n"
-        "{\"name\":\"balk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":1000,\"pid\":1,\"tid\":2,"
+        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":P,\"tid\":2,\"args\":{\"name\":\"lane 2\"}},\n"
+        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":P,\"tid\":2,\"args\":{\"sort_index\":2}},\n"
+        "{\"name\":\"balk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":1000,\"pid\":P,\"tid\":2,"
         "\"args\":{\"tool\":\"balk\",\"source\":\"b.c\",\"input\":\"b.c\",\"status\":1,\"lane\":2}},\n"
-        "{\"name\":\"tursk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":100,\"pid\":1,\"tid\":1,"
+        "{\"name\":\"tursk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":100,\"pid\":P,\"tid\":1,"
         "\"args\":{\"tool\":\"tursk\",\"source\":\"src/a.c\",\"input\":\"cc123.src\",\"status\":0,"
         "\"lane\":1}},\n"
-        "{\"name\":\"jorsk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":1000,\"pid\":1,\"tid\":1,"
+        "{\"name\":\"jorsk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":1000,\"pid\":P,\"tid\":1,"
         "\"args\":{\"tool\":\"jorsk\",\"source\":null,\"input\":null,\"status\":255,\"lane\":1}}\n"
         "]\n";
     std::string text = read(name);
     EXPECT_EQ(masked(text), expected);
     EXPECT_FALSE(std::filesystem::exists(dir + "/second.json"));
 
-    // The start times count from the opening of the trace, in order.
+    // The start times are the clock's, which other builds share.
     std::smatch first;
     ASSERT_TRUE(std::regex_search(text, first, std::regex("\"ts\":([0-9]+)")));
-    EXPECT_GE(std::stoll(first[1]), 10);
+    EXPECT_EQ(std::stoll(first[1]), now + 10);
 }
 
 TEST_F(TraceFile, names_are_json_strings_whatever_they_hold) {
@@ -117,28 +121,69 @@ TEST_F(TraceFile, names_are_json_strings_whatever_they_hold) {
     }
 }
 
-TEST_F(TraceFile, is_made_afresh_and_never_through_a_link) {
-    std::string planted_target = dir + "/elsewhere";
-    {
-        std::ofstream old(name);
-        old << "an older trace that is much longer than the new one will be\n";
-        std::ofstream target(planted_target);
-        target << "keep\n";
-    }
-    trace_set_file(name.c_str());
+// One build's steps on a file it shares, as two builds in a row make them.
+void traced_build(const std::string& file, const char* tool) {
+    trace_set_file(file.c_str());
     trace_open();
+    long long now = plat_monotonic_us();
+    trace_run run = {tool, "a.c", "a.c", now, now + 5, 0, 1};
+    trace_tool_run(&run);
     trace_close();
-    EXPECT_EQ(read(name).rfind("[\n{\"name\":\"process_name\"", 0), 0u);
-    EXPECT_EQ(read(name).find("older"), std::string::npos);
+}
+
+TEST_F(TraceFile, gathers_the_builds_that_name_it_and_starts_anything_else_afresh) {
+    const std::string process =
+        "{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":P,\"args\":{\"name\":\"velk\"}}";
+    const std::string lane =
+        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"name\":\"lane 1\"}},\n"
+        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"sort_index\":1}}";
+    auto run_of = [](const char* tool) {
+        return std::string("{\"name\":\"") + tool +
+               "\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":5,\"pid\":P,\"tid\":1,"
+               "\"args\":{\"tool\":\"" + tool +
+               "\",\"source\":\"a.c\",\"input\":\"a.c\",\"status\":0,\"lane\":1}}";
+    };
+    const std::string first_build = process + ",\n" + lane + ",\n" + run_of("balk");
+    const std::string second_build = process + ",\n" + lane + ",\n" + run_of("tursk");
+    struct before_case {
+        const char* what;
+        std::string content;
+        bool exists;
+    };
+    const before_case befores[] = {
+        {"no file", "", false},
+        {"an empty file", "", true},
+        {"another file, longer than a trace", std::string(2000, 'x') + "\n", true},
+        {"a trace cut short", "[\n" + process + ",\n" + lane, true},
+        {"a trace in Windows line ends", "[\r\n" + process + "\r\n]\r\n", true},
+    };
+    for (const before_case& before : befores) {
+        SCOPED_TRACE(before.what);
+        std::filesystem::remove(name);
+        if (before.exists) std::ofstream(name, std::ios::binary) << before.content;
+        // The first step already leaves a whole array.
+        trace_set_file(name.c_str());
+        trace_open();
+        EXPECT_EQ(masked(read(name)), "[\n" + process + "\n]\n");
+        trace_close();
+        std::filesystem::remove(name);
+        if (before.exists) std::ofstream(name, std::ios::binary) << before.content;
+
+        traced_build(name, "balk");
+        EXPECT_EQ(masked(read(name)), "[\n" + first_build + "\n]\n");
+        traced_build(name, "tursk");
+        EXPECT_EQ(masked(read(name)), "[\n" + first_build + ",\n" + second_build + "\n]\n");
+    }
 
 #ifndef _WIN32
+    // A link is followed: what it leads to is written, and the link stays.
+    std::string target = dir + "/elsewhere.json";
     std::string link = dir + "/link.json";
-    std::filesystem::create_symlink(planted_target, link);
-    trace_set_file(link.c_str());
-    trace_open();
-    trace_close();
-    EXPECT_FALSE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(read(planted_target), "keep\n");
+    std::filesystem::create_symlink(target, link);
+    traced_build(link, "balk");
+    traced_build(link, "tursk");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(masked(read(target)), "[\n" + first_build + ",\n" + second_build + "\n]\n");
 #endif
 }
 
