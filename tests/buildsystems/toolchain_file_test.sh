@@ -97,6 +97,7 @@ while IFS='|' read -r request expected; do
 done <<'EOF'
 -DSTD_C=90 -DREQUIRED=ON                       | ok
 -DSTD_CXX=98 -DREQUIRED=ON                     | ok
+-DSTD_C=90 -DSTD_CXX=98 -DREQUIRED=ON -DCMAKE_C_EXTENSIONS=OFF -DCMAKE_CXX_EXTENSIONS=OFF | ok
 -DCMAKE_C_STANDARD=90 -DCMAKE_C_STANDARD_REQUIRED=ON -DCMAKE_CXX_STANDARD=98 -DCMAKE_CXX_STANDARD_REQUIRED=ON | ok
 -DFEATURES=c_std_90;cxx_std_98                 | ok
 -DFEATURES=c_function_prototypes;cxx_template_template_parameters | ok
