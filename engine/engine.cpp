@@ -41,7 +41,8 @@ dstring* engine_state::*const owned_names[] = {
     &engine_state::memory_model,    &engine_state::output_file,      &engine_state::base_file,
     &engine_state::inst_dir,        &engine_state::inst_dir_path,    &engine_state::inst_file,
     &engine_state::dependency_file, &engine_state::dependency_rules, &engine_state::olf_file,
-    &engine_state::tmp_ti_file,     &engine_state::object_elsewhere, &engine_state::object_elsewhere_dir,
+    &engine_state::tmp_ti_file,     &engine_state::object_elsewhere,
+    &engine_state::object_elsewhere_dir,
 };
 
 }  // namespace

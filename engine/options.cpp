@@ -177,7 +177,8 @@ void add_tool_option(strlist* list, const option_entry* row, const char* value) 
     bool names_file = (row->flags & OPT_FILE_VALUE) != 0 && value != nullptr;
     if (row->flags & OPT_GLUE) {
         if (names_file) {
-            eng.file_values.push_back({list, strlist_count(list), static_cast<uint32_t>(std::strlen(name))});
+            eng.file_values.push_back(
+                {list, strlist_count(list), static_cast<uint32_t>(std::strlen(name))});
         }
         list_add_joined(list, name, value);
     } else {

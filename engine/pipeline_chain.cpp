@@ -54,31 +54,34 @@ dstring* stage_output(const chain* c, int stops_here, const char* extension) {
 tool_job* front_end(chain* c) {
     c->ic = stage_output(c, eng.stop_at_ic, eng.ext_ic);
     if (!eng.keep_temps && !eng.stop_at_ic) chain_add_temp(c->temps, c->ic);
+    // Beside an object in another directory, where the front end writes its
+    // template information file, every name it is given reaches the same
+    // file from there.
+    bool beside_object = eng.object_elsewhere_dir != nullptr;
+    if (beside_object) c->front_end_options = options_anchored(c->options);
+    const strlist* given = beside_object ? c->front_end_options : c->options;
     // Set only for a C++ build with one instantiation per object.
     if (!eng.shared_files.front_ends_in_place) {
         c->own_dir = inst_own_dir_new();
-        c->own_options = inst_front_end_words(c->options, c->own_dir);
+        c->own_options = inst_front_end_words(given, c->own_dir);
     }
-    const strlist* options = c->own_options != nullptr ? c->own_options : c->options;
-    if (eng.object_elsewhere_dir == nullptr) {
+    const strlist* options = c->own_options != nullptr ? c->own_options : given;
+    if (!beside_object) {
         return tool_prepare(TOOL_CXX, options, c->source, c->ic, nullptr, c->per_file);
     }
-    // Beside the object, where the front end writes its template information
-    // file, with every name it is given reaching the same file from there.
     c->front_end_source = absolute_name(name_text(c->source));
-    c->front_end_options = options_anchored(options);
     ti_lend_to_front_end(c->source);
     workdir_select(eng.object_elsewhere_dir);
     tool_job* job =
-        tool_prepare(TOOL_CXX, c->front_end_options, c->front_end_source, c->ic, nullptr, c->per_file);
+        tool_prepare(TOOL_CXX, options, c->front_end_source, c->ic, nullptr, c->per_file);
     workdir_select(c->work_dir);
     return job;
 }
 
 tool_job* c_compiler(chain* c) {
-    c->assembly = eng.stop_at_src      ? stage_output(c, 1, eng.ext_src)
-                  : eng.keep_temps     ? named_after(c->unnamed, c->source, eng.ext_src)
-                                       : temp_file(eng.ext_src);
+    c->assembly = eng.stop_at_src  ? stage_output(c, 1, eng.ext_src)
+                  : eng.keep_temps ? named_after(c->unnamed, c->source, eng.ext_src)
+                                   : temp_file(eng.ext_src);
     if (!eng.keep_temps && !eng.stop_at_src) chain_add_temp(c->temps, c->assembly);
     return c->tool_type == TOOL_CXX
                ? tool_prepare(TOOL_CC, eng.ic_opts, c->ic, c->assembly, nullptr, 0)
@@ -300,7 +303,9 @@ void chain_free(chain* c) {
     if (c->job != nullptr) tool_abandon(c->job);
     if (c->owns_source) dstring_free(c->source);
     dstring_free(c->front_end_source);
-    if (c->front_end_options != nullptr) strlist_destroy(c->front_end_options, strlist_release_dstring);
+    if (c->front_end_options != nullptr) {
+        strlist_destroy(c->front_end_options, strlist_release_dstring);
+    }
     dstring_free(c->ic);
     dstring_free(c->assembly);
     dstring_free(c->object);

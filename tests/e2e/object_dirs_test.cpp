@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tests/e2e/build_words.h"
 
 namespace {
 
 using ObjectDirs = E2eFixture;
 
-std::string dir_of(int build) { return "d" + std::to_string(build); }
+std::string dir_of(int build) {
+    return "d" + std::to_string(build);
+}
 
 // A name the control program formed from a relative one: absolute, with the
 // platform's separators.
@@ -109,46 +112,56 @@ TEST_F(ObjectDirs, the_front_end_runs_beside_an_object_in_another_directory) {
         bool elsewhere;
     };
     const place places[] = {
-        {"main.obj", false},
-        {"./main.obj", false},
+        {"main.obj", false},         {"./main.obj", false},
         {"missing/main.obj", false},  // left to the assembler, which cannot write it
-        {"out/main.obj", true},
-        {"out/../out/main.obj", true},
+        {"out/main.obj", true},      {"out/../out/main.obj", true},
     };
+    // Alone, the build's front end writes its instantiations into the
+    // instantiation directory itself; while another build holds that
+    // directory, into a directory of its own there.
     for (const place& p : places) {
-        SCOPED_TRACE(p.object);
-        ASSERT_TRUE(fresh_sandbox(&box, "front-end-place"));
-        e2e_make_dir(box, "out");
-        e2e_write_file(box, "src/main.cpp", "int a;\n");
-        e2e_result r = e2e_velk(box, {"-Iinc", "--preinclude", "pre.h", "-I/abs/inc", "-c", "-o",
-                                      p.object, "src/main.cpp"});
-        std::vector<e2e_record> fenk = records_of(r, "fenk");
-        ASSERT_EQ(fenk.size(), 1u);
-        const words& got = fenk[0].words;
-        if (p.elsewhere) {
-            EXPECT_EQ(fenk[0].cwd, e2e_system_path(formed(box, "out")));
-            EXPECT_TRUE(has_word(got, "-I" + formed(box, "inc")));
-            EXPECT_EQ(word_after(got, "--preinclude"), formed(box, "pre.h"));
-            EXPECT_EQ(got.back(), formed(box, "src/main.cpp"));
-            EXPECT_EQ(word_after(got, "-o"), formed(box, "out/main.ic"));
-        } else {
-            EXPECT_EQ(fenk[0].cwd, e2e_system_path(box.work_dir));
-            EXPECT_TRUE(has_word(got, "-Iinc"));
-            EXPECT_EQ(word_after(got, "--preinclude"), "pre.h");
-            EXPECT_EQ(got.back(), "src/main.cpp");
-            EXPECT_EQ(word_after(got, "-o"), "main.ic");
+        for (bool shared : {false, true}) {
+            SCOPED_TRACE(std::string(p.object) + (shared ? ", another build in place" : ""));
+            ASSERT_TRUE(fresh_sandbox(&box, "front-end-place"));
+            e2e_make_dir(box, "out");
+            e2e_write_file(box, "src/main.cpp", "int a;\n");
+            plat_lock* in_place = nullptr;
+            if (shared) {
+                in_place = plat_lock_open(e2e_work_path(box, "Template.dir.own").c_str());
+                ASSERT_NE(in_place, nullptr);
+                ASSERT_EQ(plat_lock_take(in_place, 1, 0), 0);
+            }
+            e2e_result r = e2e_velk(box, {"-Iinc", "--preinclude", "pre.h", "-I/abs/inc", "-c",
+                                          "-o", p.object, "src/main.cpp"});
+            plat_lock_close(in_place);
+            std::vector<e2e_record> fenk = records_of(r, "fenk");
+            ASSERT_EQ(fenk.size(), 1u);
+            const words& got = fenk[0].words;
+            if (p.elsewhere) {
+                EXPECT_EQ(fenk[0].cwd, e2e_system_path(formed(box, "out")));
+                EXPECT_TRUE(has_word(got, "-I" + formed(box, "inc")));
+                EXPECT_EQ(word_after(got, "--preinclude"), formed(box, "pre.h"));
+                EXPECT_EQ(got.back(), formed(box, "src/main.cpp"));
+                EXPECT_EQ(word_after(got, "-o"), formed(box, "out/main.ic"));
+            } else {
+                EXPECT_EQ(fenk[0].cwd, e2e_system_path(box.work_dir));
+                EXPECT_TRUE(has_word(got, "-Iinc"));
+                EXPECT_EQ(word_after(got, "--preinclude"), "pre.h");
+                EXPECT_EQ(got.back(), "src/main.cpp");
+                EXPECT_EQ(word_after(got, "-o"), "main.ic");
+            }
+            // An absolute directory stays as it was given; the C compiler runs
+            // where the build started and gets the user's words unchanged.
+            EXPECT_TRUE(has_word(got, "-I/abs/inc"));
+            std::vector<e2e_record> balk = records_of(r, "balk");
+            ASSERT_EQ(balk.size(), 1u);
+            EXPECT_EQ(balk[0].cwd, e2e_system_path(box.work_dir));
+            EXPECT_TRUE(has_word(balk[0].words, "-Iinc"));
+            if (std::string(p.object) == "missing/main.obj") continue;
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            EXPECT_EQ(e2e_file_exists(box, "main.ti"), !p.elsewhere);
+            EXPECT_EQ(e2e_file_exists(box, "out/main.ti"), p.elsewhere);
         }
-        // An absolute directory stays as it was given; the C compiler runs
-        // where the build started and gets the user's words unchanged.
-        EXPECT_TRUE(has_word(got, "-I/abs/inc"));
-        std::vector<e2e_record> balk = records_of(r, "balk");
-        ASSERT_EQ(balk.size(), 1u);
-        EXPECT_EQ(balk[0].cwd, e2e_system_path(box.work_dir));
-        EXPECT_TRUE(has_word(balk[0].words, "-Iinc"));
-        if (std::string(p.object) == "missing/main.obj") continue;
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(e2e_file_exists(box, "main.ti"), !p.elsewhere);
-        EXPECT_EQ(e2e_file_exists(box, "out/main.ti"), p.elsewhere);
     }
 }
 
