@@ -9,7 +9,7 @@
 #                       of this file's tree, else velk along PATH)
 #   VELKBIN             the directory of the tools; empty: velk's own
 #                       default (VELKBIN of the environment, else velk's
-#                       directory)
+#                       directory). Configure stops when a tool is not there.
 #   VELK_MEMORY_MODEL   s (small, the default) or l (large): -Ms or -Ml on
 #                       every compile and link
 #   VELK_CPU            the processor, -C<cpu> on every compile and link;
@@ -17,8 +17,10 @@
 #   VELK_OUTPUT_FORMAT  the locator output: srec (default, ".sre"), ihex
 #                       (".hex"), ieee or tiof (".abs")
 #
-# The compile and link rules are in velk-m16c-rules.cmake beside this file,
-# which CMake reads after its own defaults for each language.
+# Beside this file: the compile and link rules, velk-m16c-rules.cmake, which
+# CMake reads after its own defaults for each language; the tools' names,
+# velk-m16c-tools.cmake; and what CMake knows of each compiler (the language
+# levels), Compiler/VELK-<language>.cmake.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR m16c)
 
