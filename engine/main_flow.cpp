@@ -186,6 +186,7 @@ void watch_runs() {
         eng.runner.hooks.token_release = jobserver_release;
     }
     eng.runner.hooks.tool_ended = record_run;
+    eng.runner.hooks.slots_lowered = trace_slots_lowered;
 }
 
 }  // namespace

@@ -32,11 +32,40 @@ void give_back(runner_job* job) {
     --eng.runner.running;
 }
 
+// What a tool beside others holds while it runs (the collectors of its
+// output and error), and what a step may take on the way (its command file,
+// a file read or written meanwhile), with room to spare.
+constexpr int DESCRIPTORS_PER_TOOL = 2;
+constexpr int DESCRIPTORS_PER_STEP = 6;
+
+int slot_count() {
+    return eng.runner.slots > 0 ? eng.runner.slots : eng.jobs;
+}
+
+// Whether another tool may start beside those running, as far as file
+// descriptors go. Asked once for every slot; only when the limit is lower
+// than that, again for each tool.
+bool descriptors_for_another() {
+    if (!eng.runner.descriptors_checked) {
+        eng.runner.descriptors_checked = true;
+        eng.runner.descriptors_ample =
+            plat_descriptors_free(eng.jobs * DESCRIPTORS_PER_TOOL + DESCRIPTORS_PER_STEP) != 0;
+    }
+    if (eng.runner.descriptors_ample ||
+        plat_descriptors_free(DESCRIPTORS_PER_TOOL + DESCRIPTORS_PER_STEP) != 0) {
+        return true;
+    }
+    eng.runner.slots = eng.runner.running;
+    if (eng.runner.hooks.slots_lowered != nullptr) eng.runner.hooks.slots_lowered(eng.runner.slots);
+    return false;
+}
+
 }  // namespace
 
 bool runner_reserve() {
     if (eng.runner.reserved) return true;
-    if (eng.runner.running >= eng.jobs) return false;
+    if (eng.runner.running >= slot_count()) return false;
+    if (eng.runner.running > 0 && !descriptors_for_another()) return false;
     // The first tool runs on velk's own token.
     if (eng.runner.running > 0 && eng.runner.hooks.token_acquire != nullptr) {
         if (!eng.runner.hooks.token_acquire()) return false;

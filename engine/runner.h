@@ -5,7 +5,11 @@
 // Each running tool holds a slot. The first slot is velk's own; every slot
 // beyond it is asked of the hooks' token_acquire first (a jobserver's token,
 // where there is one) and given back with token_release when its tool has
-// ended. Every tool run that started is reported to the hooks' tool_ended
+// ended. A slot beyond the first also needs the file descriptors a tool
+// holds while it runs and a step takes on the way: where the limit of open
+// files leaves too few, the run goes on with the slots it has in use then
+// (told to the hooks' slots_lowered), so that -j never fails for want of
+// descriptors where one tool at a time would not. Every tool run that started is reported to the hooks' tool_ended
 // once it has ended (a build timeline).
 //
 // The runner starts and collects its children through runner_state's
@@ -39,6 +43,9 @@ struct runner_hook_table {
     // Called for every run that started, right after it ended, before velk
     // acts on its status. Empty: no timeline.
     void (*tool_ended)(const runner_tool_run* run);
+    // Called when the run goes on with fewer slots, for want of file
+    // descriptors. Empty: not told.
+    void (*slots_lowered)(int slots);
 };
 
 // How the runner starts, collects and ends its children; each call as the
@@ -56,7 +63,7 @@ struct runner_job;
 
 // The module's part of the run state (engine_state::runner).
 struct runner_state {
-    runner_hook_table hooks = {nullptr, nullptr, nullptr};
+    runner_hook_table hooks = {nullptr, nullptr, nullptr, nullptr};
     runner_child_table children;
     // The jobs under way, by lane; null where a lane is free.
     std::vector<runner_job*> lanes;
@@ -64,6 +71,11 @@ struct runner_state {
     // A slot promised by runner_reserve and not yet used.
     bool reserved = false;
     bool reserved_token = false;
+    // The slots the run may use: eng.jobs (0), or fewer once the
+    // descriptors ran short; whether they were found enough for every slot.
+    int slots = 0;
+    bool descriptors_checked = false;
+    bool descriptors_ample = false;
 };
 
 // A tool ready to start: what the runner needs of it. The caller owns it and

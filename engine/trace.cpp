@@ -188,6 +188,14 @@ void trace_tool_run(const trace_run* run) {
     write_events(events);
 }
 
+void trace_slots_lowered(int slots) {
+    if (eng.trace.stream == nullptr) return;
+    write_events("{\"name\":\"slots lowered\",\"cat\":\"runner\",\"ph\":\"i\",\"s\":\"p\",\"ts\":" +
+                 std::to_string(plat_monotonic_us()) + ",\"pid\":" + process_id() +
+                 ",\"tid\":1,\"args\":{\"slots\":" + std::to_string(slots) +
+                 ",\"reason\":\"file descriptors\"}}");
+}
+
 void trace_close() {
     eng.trace.file_name.clear();
     if (eng.trace.stream != nullptr) {

@@ -58,6 +58,11 @@ void trace_open();
 // Writes the run, when a trace is being written.
 void trace_tool_run(const trace_run* run);
 
+// Notes, when a trace is being written, that the build goes on with fewer
+// slots for want of file descriptors: an instant event of the whole
+// process, "slots lowered", with the slots left and the reason.
+void trace_slots_lowered(int slots);
+
 // Closes the file (the array of a stream first); a file that could not be
 // written in full is reported with warning message 10. Called by the
 // clean-up; once closed, later calls do nothing.

@@ -252,6 +252,10 @@ void plat_write_raw(FILE* stream, const char* data, std::size_t size);
 // The number of processors this program may run on (at least 1).
 int plat_processor_count();
 
+// Whether this program could open that many more files now, within its
+// limit of open descriptors (1) or not (0).
+int plat_descriptors_free(int wanted);
+
 // A clock for measuring durations: microseconds from an arbitrary start,
 // never going back. The start is the system's, the same for every process
 // on the machine, so that the times of programs running at once compare.

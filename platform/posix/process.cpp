@@ -251,6 +251,26 @@ int plat_stream_is_regular(FILE* stream) {
     return fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
 }
 
+int plat_descriptors_free(int wanted) {
+    if (wanted <= 0) return 1;
+    // Asked by taking them, the lowest free numbers as files would, and
+    // giving them back; without memory to note them, the answer is no.
+    int* taken = new (std::nothrow) int[static_cast<std::size_t>(wanted)];
+    if (taken == nullptr) return 0;
+    int count = 0;
+    taken[0] = open("/", O_RDONLY | O_CLOEXEC);
+    if (taken[0] >= 0) count = 1;
+    while (count > 0 && count < wanted) {
+        int next = fcntl(taken[0], F_DUPFD_CLOEXEC, 0);
+        if (next < 0) break;
+        taken[count++] = next;
+    }
+    bool enough = count == wanted;
+    for (int i = 0; i < count; ++i) close(taken[i]);
+    delete[] taken;
+    return enough ? 1 : 0;
+}
+
 long long plat_monotonic_us() {
     struct timespec now = {};
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -344,6 +344,12 @@ int plat_stream_is_regular(FILE* stream) {
     return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK ? 1 : 0;
 }
 
+int plat_descriptors_free(int) {
+    // A child's collectors and a command file are handles, of which a
+    // process may hold millions; no C runtime descriptor is held per tool.
+    return 1;
+}
+
 long long plat_monotonic_us() {
     LARGE_INTEGER frequency, now;
     QueryPerformanceFrequency(&frequency);

@@ -27,6 +27,34 @@ e2e_result velk_with_descriptors(const e2e_sandbox& box, int limit, const words&
 }
 #endif
 
+// -j with more tools than the limit of open files lets run at once: the
+// run goes on with fewer slots, says so in the trace, and builds what one
+// tool at a time builds, its output in the same order.
+TEST_F(Limits, ParallelBuildTakesFewerSlotsThanDescriptorsAllow) {
+#ifdef _WIN32
+    GTEST_SKIP() << "descriptor limits are a POSIX matter";
+#else
+    words args = {"-c", "-j40", "-trace", "t.json"};
+    std::string file_lines;
+    for (int i = 10; i < 50; ++i) {
+        std::string source = "s" + std::to_string(i) + ".c";
+        e2e_write_file(box, source, "int s;\n");
+        args.push_back(source);
+        file_lines += source + ":\n";
+    }
+    e2e_result r = velk_with_descriptors(box, 40, args, {e2e_set("VELK_STANDIN_SLEEP", "*=100")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, file_lines);
+    EXPECT_EQ(r.records.size(), 80u);
+    for (int i = 10; i < 50; ++i) EXPECT_TRUE(e2e_file_exists(box, "s" + std::to_string(i) + ".obj"));
+    std::string trace = e2e_read_file(box, "t.json");
+    EXPECT_NE(trace.find("\"name\":\"slots lowered\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"reason\":\"file descriptors\""), std::string::npos);
+    EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
+#endif
+}
+
 // A C++ build that gets a descriptor too few fails, but takes its
 // instantiation directory with it: the clean-up lists it with a descriptor
 // no stream of the failed step still holds.

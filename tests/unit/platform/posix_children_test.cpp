@@ -3,6 +3,10 @@
 // interrupted one by one.
 #ifndef _WIN32
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,6 +104,32 @@ TEST(PlatChildren, TheClockGoesOnAndProcessorsAreCounted) {
     plat_sleep_ms(20);
     EXPECT_GE(plat_monotonic_us() - start, 15000);
     EXPECT_GE(plat_processor_count(), 1);
+}
+
+// Under a limit of open files, the free descriptors are counted as opening
+// them would find them, and none stays taken by the asking.
+TEST(PlatChildren, FreeDescriptorsAreThoseBelowTheLimit) {
+    struct rlimit before = {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    // A limit just above the fourth free number.
+    int lowest = -1, free_seen = 0, fd = 0;
+    for (; free_seen < 4; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        if (lowest < 0) lowest = fd;
+        ++free_seen;
+    }
+    struct rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    bool four = plat_descriptors_free(4) != 0;
+    bool five = plat_descriptors_free(5) != 0;
+    int next = open("/", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    if (next >= 0) close(next);
+    EXPECT_TRUE(four);
+    EXPECT_FALSE(five);
+    EXPECT_EQ(next, lowest);
+    EXPECT_TRUE(plat_descriptors_free(0) != 0);
 }
 
 }  // namespace
