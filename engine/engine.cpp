@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "startup/argfile.h"
 #include "support/path.h"
@@ -68,7 +69,9 @@ void list_add_word(strlist* list, const char* word) {
 }
 
 void list_add_joined(strlist* list, const char* prefix, const char* text) {
-    dstring* word = dstring_new(prefix);
+    // Room for both at once: the word is not grown on the way.
+    dstring* word = dstring_alloc(static_cast<int>(std::strlen(prefix) + std::strlen(text) + 1));
+    dstring_add(word, prefix);
     dstring_add(word, text);
     strlist_add(list, word);
 }
@@ -80,6 +83,7 @@ void engine_reset() {
     engine_release_lists();
     for (dstring* engine_state::*name : owned_names) dstring_free(eng.*name);
     for (dstring* progname : eng.tool_progname) dstring_free(progname);
+    for (dstring* path : eng.tool_paths) dstring_free(path);
     std::free(eng.home_dir);
     eng = engine_state{};
     // The path module keeps the current directory of the run and the

@@ -241,6 +241,9 @@ struct engine_state {
     int dsc_count = 0;
     // Program names by tool type, fetched once from cc_progname_func (owned).
     dstring* tool_progname[TOOL_TYPE_COUNT] = {};
+    // The program path of each tool type for the steps that work where the
+    // run started, made at the type's first run (owned).
+    dstring* tool_paths[TOOL_TYPE_COUNT] = {};
     // The control program's own directory (owned).
     char* home_dir = nullptr;
     // Whether the run does C++ work as far as the warnings of the C compiler
@@ -334,6 +337,10 @@ typedef dstring* (*cc_target_name_fn)();
 typedef dstring* (*cc_kept_text_fn)();  // the target keeps the result
 typedef void (*cc_incr_link_fn)(int tool_type, strlist* args);
 typedef void (*cc_lc_default_fn)(strlist* args);
+// Fills the command of a tool run. The options' own words and the input,
+// output and auxiliary names go into it as they are, borrowed (the run
+// releases only the words made for it), so that a run with thousands of
+// options copies none of them.
 typedef void (*cc_cmdline_fn)(strlist* command, int tool_type, const char* program,
                               const strlist* options, dstring* input, dstring* output,
                               dstring* aux);

@@ -32,7 +32,9 @@ struct tool_job {
     dstring* input;
     dstring* output;
     int per_file;
+    tool_words borrowed;  // what the command borrows
     dstring* program;
+    bool owns_program;  // else it is the run's (eng.tool_paths)
     strlist* command;
     char** argv;  // over the command's words
     // The command file (null when the tool takes its words directly): its
@@ -70,6 +72,22 @@ dstring* tool_path(int tool_type) {
     return name_from_path(joined);
 }
 
+namespace {
+
+// The program path for a run of the step under way. Where the run started,
+// it is the same for every run of the type and is made once; a step that
+// works elsewhere (a relative VELKBIN then reads differently) gets its own.
+dstring* program_path(int tool_type, bool* owned) {
+    bool cached = workdir_selected() == nullptr && tool_type > 0 && tool_type < TOOL_TYPE_COUNT;
+    *owned = !cached;
+    if (!cached) return tool_path(tool_type);
+    dstring*& path = eng.tool_paths[tool_type];
+    if (path == nullptr) path = tool_path(tool_type);
+    return path;
+}
+
+}  // namespace
+
 // ---- the engine's own command line, for a target that registers no builder ----
 
 namespace {
@@ -84,7 +102,7 @@ void add_output_words(strlist* command, int tool_type, dstring* output) {
     } else {
         list_add_word(command, "-o");
     }
-    strlist_add(command, dstring_copy(output));
+    strlist_add(command, output);
 }
 
 void add_error_file_words(strlist* command, int tool_type, dstring* input, dstring* output) {
@@ -113,19 +131,40 @@ void build_command(strlist* command, int tool_type, const char* program, const s
     list_add_word(command, program);
     if (output != nullptr) add_output_words(command, tool_type, output);
     if (eng.error_files) add_error_file_words(command, tool_type, input, output);
-    list_add_copies(command, options);
+    for (uint32_t i = 0; i < strlist_count(options); ++i) strlist_add(command, strlist_get(options, i));
     if (tool_type == TOOL_DUMP) list_add_word(command, "-e1");
     if (aux != nullptr) {
         if (hooks.cc_input_args_func != nullptr) {
             hooks.cc_input_args_func(command, input, aux);
         } else {
-            strlist_add(command, dstring_copy(aux));
-            if (input != nullptr) strlist_add(command, dstring_copy(input));
+            strlist_add(command, aux);
+            if (input != nullptr) strlist_add(command, input);
         }
     } else if (input != nullptr) {
-        strlist_add(command, dstring_copy(input));
+        strlist_add(command, input);
     }
 }
+
+}  // namespace
+
+void tool_command_free(strlist* command, const tool_words* borrowed) {
+    // The options' words stand in the command in their order, each one
+    // where the builder put it; any other word but the three names is the
+    // run's own.
+    uint32_t next = 0;
+    const strlist* options = borrowed->options;
+    for (uint32_t i = 0; i < strlist_count(command); ++i) {
+        void* word = strlist_get(command, i);
+        if (next < strlist_count(options) && word == strlist_get(options, next)) {
+            ++next;
+        } else if (word != borrowed->input && word != borrowed->output && word != borrowed->aux) {
+            dstring_free(static_cast<dstring*>(word));
+        }
+    }
+    strlist_free(command);
+}
+
+namespace {
 
 // ---- the vector and the echo ---------------------------------------------------
 
@@ -418,7 +457,8 @@ tool_job* tool_prepare(int tool_type, const strlist* options, dstring* input, ds
     job->input = input;
     job->output = output;
     job->per_file = per_file;
-    job->program = tool_path(tool_type);
+    job->borrowed = {options, input, output, aux};
+    job->program = program_path(tool_type, &job->owns_program);
     // Room for the options and the few words around them from the start:
     // a vector of thousands of options is not grown ten times over.
     job->command = strlist_new(strlist_count(options) + 10);
@@ -453,8 +493,8 @@ namespace {
 void release_job(tool_job* job) {
     std::free(job->beside);
     argv_free(job->argv, job->command);
-    strlist_destroy(job->command, strlist_release_dstring);
-    dstring_free(job->program);
+    tool_command_free(job->command, &job->borrowed);
+    if (job->owns_program) dstring_free(job->program);
     mmi_free(job, sizeof(tool_job));
 }
 

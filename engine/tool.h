@@ -17,6 +17,18 @@ int run_tool(int tool_type, const strlist* options, dstring* input, dstring* out
 // search. A new dstring.
 dstring* tool_path(int tool_type);
 
+// What a run's command borrows from its caller: the options' words and the
+// names of the files (each may be null).
+struct tool_words {
+    const strlist* options;
+    const dstring* input;
+    const dstring* output;
+    const dstring* aux;
+};
+// Releases a run's command: the words made for the run, not those it
+// borrows.
+void tool_command_free(strlist* command, const tool_words* borrowed);
+
 // A tool run in three steps, for the compile chains that run side by side:
 // tool_prepare builds the command, shows the file-name line and the -v echo
 // and writes the command file; the runner starts tool_runner_job (unless it

@@ -181,25 +181,23 @@ bool warnings_suppressed(int tool_type) {
 void m16c_cmdline(strlist* command, int tool_type, const char* program, const strlist* options,
                   dstring* input, dstring* output, dstring*) {
     strlist_add(command, dstring_new(program));
-    for (uint32_t i = 0; i < strlist_count(options); ++i) {
-        strlist_add(command, dstring_copy(static_cast<const dstring*>(strlist_get(options, i))));
-    }
+    for (uint32_t i = 0; i < strlist_count(options); ++i) strlist_add(command, strlist_get(options, i));
     if (warnings_suppressed(tool_type)) strlist_add(command, dstring_new("-w"));
     if (output != nullptr) {
         if (output_joined(tool_type)) {
             list_add_joined(command, "-o", dstring_text(output));
         } else {
             strlist_add(command, dstring_new("-o"));
-            strlist_add(command, dstring_copy(output));
+            strlist_add(command, output);
         }
     }
-    if (input != nullptr) strlist_add(command, dstring_copy(input));
+    if (input != nullptr) strlist_add(command, input);
 }
 
 int m16c_cmdfile_opt(int tool_type, dstring* cmdfile, dstring** option, dstring** argument) {
     if (tool_type == TOOL_WITHOUT_CMDFILE) return 0;
     *option = dstring_new("-f");
-    *argument = dstring_copy(cmdfile);
+    *argument = dstring_new(dstring_text(cmdfile));
     return 1;
 }
 

@@ -31,16 +31,12 @@ namespace {
 // The search path glibc takes when PATH is not set.
 constexpr const char* DEFAULT_SEARCH_PATH = "/bin:/usr/bin";
 
-// The names under which the program is tried, in order: the name itself when
-// it holds a slash, else the name in each directory of PATH (an empty
-// element is the current directory). An empty name is found nowhere.
+// The names under which a program name without a slash is tried, in order:
+// the name in each directory of PATH (an empty element is the current
+// directory). An empty name is found nowhere.
 std::vector<std::string> search_names(const char* program) {
     std::vector<std::string> names;
     if (program[0] == '\0') return names;
-    if (std::strchr(program, '/') != nullptr) {
-        names.emplace_back(program);
-        return names;
-    }
     const char* path = std::getenv("PATH");
     if (path == nullptr) path = DEFAULT_SEARCH_PATH;
     for (;;) {
@@ -89,15 +85,15 @@ bool search_goes_on(int error) {
 
 }  // namespace
 
-pid_t child_start(const char* program, char* const argv[], const child_setup* setup) {
-    std::vector<std::string> names = search_names(program);
-    std::vector<char*> texts;
-    for (std::string& name : names) texts.push_back(name.data());
+namespace {
 
+// Starts the child that tries the names in turn.
+pid_t start_trying(char* const* names, size_t name_count, char* const argv[],
+                   const child_setup* setup) {
     volatile int failed = 0;
     pid_t child = vfork();
     if (child == 0) {
-        run_in_child(texts.data(), texts.size(), argv, setup, &failed);
+        run_in_child(names, name_count, argv, setup, &failed);
     }
     if (child < 0) return -1;
     if (failed) {
@@ -107,4 +103,20 @@ pid_t child_start(const char* program, char* const argv[], const child_setup* se
         return -1;
     }
     return child;
+}
+
+}  // namespace
+
+pid_t child_start(const char* program, char* const argv[], const child_setup* setup) {
+    // A name with a directory is the one name tried: nothing to put
+    // together (velk's tools are found that way, under VELKBIN or beside
+    // it).
+    if (std::strchr(program, '/') != nullptr) {
+        char* given[] = {const_cast<char*>(program)};
+        return start_trying(given, 1, argv, setup);
+    }
+    std::vector<std::string> names = search_names(program);
+    std::vector<char*> texts;
+    for (std::string& name : names) texts.push_back(name.data());
+    return start_trying(texts.data(), texts.size(), argv, setup);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/classify.h"
+#include "engine/tool.h"
 #include "flow_capture.h"
 #include "flow_fixture.h"
 #include "target/m16c.h"
@@ -139,7 +140,8 @@ std::string command_line(int tool_type, void (*setup)(), bool with_output = true
     for (uint32_t i = 0; i < strlist_count(command); ++i) {
         words += "[" + std::string(dstring_text(static_cast<dstring*>(strlist_get(command, i)))) + "]";
     }
-    strlist_destroy(command, strlist_release_dstring);
+    const tool_words borrowed = {options, input, with_output ? output : nullptr, input};
+    tool_command_free(command, &borrowed);
     strlist_destroy(options, strlist_release_dstring);
     dstring_free(input);
     dstring_free(output);
