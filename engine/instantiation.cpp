@@ -226,6 +226,15 @@ int ti_after_front_end(const dstring* source, const dstring* written_in) {
 
 namespace {
 
+// What follows the directory and a separator at the start of the name; null
+// when the name does not start so.
+const char* after_directory(const char* name, const dstring* directory) {
+    const auto length = static_cast<size_t>(dstring_length(directory));
+    bool inside = std::strncmp(name, name_text(directory), length) == 0 &&
+                  name[length] == plat_dir_separator();
+    return inside ? name + length + 1 : nullptr;
+}
+
 // Just after the end of the line that starts here (at the end of the text
 // for a last line without one).
 const char* line_end(const char* from) {
@@ -242,17 +251,17 @@ void write_front_end_part(FILE* to, dstring* part, const dstring* written_in) {
         return;
     }
     static const char tag[] = "ifn:";
-    const auto own_length = static_cast<size_t>(dstring_length(written_in));
+    constexpr size_t tag_length = sizeof tag - 1;
     for (const char* line = name_text(part); *line != '\0';) {
         const char* end = line_end(line);
-        const char* name = line + sizeof tag - 1;
-        bool own = std::strncmp(line, tag, sizeof tag - 1) == 0 &&
-                   std::strncmp(name, name_text(written_in), own_length) == 0 &&
-                   name[own_length] == plat_dir_separator();
-        if (own) {
+        const char* rest = std::strncmp(line, tag, tag_length) == 0
+                               ? after_directory(line + tag_length, written_in)
+                               : nullptr;
+        if (rest != nullptr) {
             std::fputs(tag, to);
             std::fputs(name_text(eng.inst_dir_path), to);
-            line = name + own_length;
+            std::fputc(plat_dir_separator(), to);
+            line = rest;
         }
         std::fwrite(line, 1, static_cast<size_t>(end - line), to);
         line = end;
@@ -263,16 +272,13 @@ void write_front_end_part(FILE* to, dstring* part, const dstring* written_in) {
 }  // namespace
 
 dstring* inst_intermediate_name(const dstring* name, const dstring* written_in) {
-    const auto shared_length = static_cast<size_t>(dstring_length(eng.inst_dir_path));
-    const char* text = name_text(name);
-    if (written_in != nullptr && std::strncmp(text, name_text(eng.inst_dir_path), shared_length) == 0 &&
-        text[shared_length] == plat_dir_separator()) {
-        dstring* own = join_dir(name_text(written_in), text + shared_length + 1);
-        dstring* ic = derive_name(name_text(own), eng.ext_ic, 0);
-        dstring_free(own);
-        return ic;
-    }
-    return derive_name(text, eng.ext_ic, 0);
+    const char* rest =
+        written_in != nullptr ? after_directory(name_text(name), eng.inst_dir_path) : nullptr;
+    if (rest == nullptr) return derive_name(name_text(name), eng.ext_ic, 0);
+    dstring* own = join_dir(name_text(written_in), rest);
+    dstring* ic = derive_name(name_text(own), eng.ext_ic, 0);
+    dstring_free(own);
+    return ic;
 }
 
 void ti_prepend_header(const dstring* source, const dstring* written_in) {

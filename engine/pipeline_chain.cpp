@@ -142,12 +142,14 @@ bool is_relative(const char* name) {
 dstring* compile_dir_in_place(const chain* c) {
     if (eng.dry_run || eng.keep_temps) return nullptr;
     for (uint32_t i = 0; i < strlist_count(c->instantiations); ++i) {
-        const char* name = name_text(static_cast<const dstring*>(strlist_get(c->instantiations, i)));
+        const char* name =
+            name_text(static_cast<const dstring*>(strlist_get(c->instantiations, i)));
         if (is_relative(name) && std::strpbrk(name, "\\/") != nullptr) return nullptr;
     }
     dstring* own_dir = inst_own_dir_new();
     for (uint32_t i = 0; i < strlist_count(c->instantiations); ++i) {
-        const char* name = name_text(static_cast<const dstring*>(strlist_get(c->instantiations, i)));
+        const char* name =
+            name_text(static_cast<const dstring*>(strlist_get(c->instantiations, i)));
         if (!is_relative(name)) continue;
         dstring* ic = derive_name(name, eng.ext_ic, 0);
         dstring* in_place = join_dir(name_text(eng.inst_dir_path), name_text(ic));

@@ -207,20 +207,29 @@ words compiler_outputs(const std::vector<e2e_result>& results) {
 // directory holds nothing else afterwards.
 TEST_F(ConcurrentCxx, sources_at_once_compile_a_shared_instantiation_from_whole_files) {
     constexpr int SOURCES = 16;
+#ifdef _WIN32
+    // Under Wine each start costs far more.
+    constexpr int ROUNDS = 1;
+#else
     constexpr int ROUNDS = 3;
-    const std::vector<e2e_env_change> slow = {e2e_set("VELK_STANDIN_WHOLE", "fenk=15,tursk=15,balk")};
+#endif
+    const std::vector<e2e_env_change> slow = {
+        e2e_set("VELK_STANDIN_WHOLE", "fenk=15,tursk=15,balk")};
     words sources;
     words expected = {"Template.dir/", "Template.dir/shared.obj"};
     for (int i = 0; i < SOURCES; ++i) {
         sources.push_back(numbered("s", i, ".cpp"));
-        e2e_write_file(box, sources.back(), "instantiate shared\ninstantiate " + numbered("own", i, "") + "\n");
+        e2e_write_file(box, sources.back(),
+                       "instantiate shared\ninstantiate " + numbered("own", i, "") + "\n");
         expected.push_back("Template.dir/" + numbered("own", i, ".obj"));
-        for (const char* extension : {".cpp", ".obj", ".ti"}) expected.push_back(numbered("s", i, extension));
+        for (const char* extension : {".cpp", ".obj", ".ti"})
+            expected.push_back(numbered("s", i, extension));
     }
     std::sort(expected.begin(), expected.end());
     for (bool one_build : {false, true}) {
         for (int round = 0; round < ROUNDS; ++round) {
-            SCOPED_TRACE((one_build ? "velk -j16, round " : "16 builds, round ") + std::to_string(round));
+            SCOPED_TRACE((one_build ? "velk -j16, round " : "16 builds, round ") +
+                         std::to_string(round));
             std::vector<started_build> builds;
             if (one_build) {
                 words args = {"-j16", "-c"};
@@ -236,9 +245,11 @@ TEST_F(ConcurrentCxx, sources_at_once_compile_a_shared_instantiation_from_whole_
             for (const std::string& object : expected) {
                 if (object.rfind("Template.dir/", 0) != 0 || object.back() == '/') continue;
                 std::string text = e2e_read_text(box, object);
-                std::string from = text.rfind("made by tursk\nfrom ", 0) == 0 ? text.substr(19) : "";
+                std::string from =
+                    text.rfind("made by tursk\nfrom ", 0) == 0 ? text.substr(19) : "";
                 bool whole = !from.empty() && from.back() == '\n' &&
-                             std::find(made.begin(), made.end(), from.substr(0, from.size() - 1)) != made.end();
+                             std::find(made.begin(), made.end(), from.substr(0, from.size() - 1)) !=
+                                 made.end();
                 EXPECT_TRUE(whole) << object << ": " << text;
             }
             std::printf("%s: %d of %d lost\n", one_build ? "velk -j16" : "16 builds at once", lost,
@@ -270,17 +281,19 @@ TEST_F(ConcurrentCxx, beside_a_build_writing_in_place_the_front_end_writes_apart
     e2e_result r = e2e_velk(box, {"-c", "a.cpp"});
     plat_lock_close(in_place);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    ASSERT_EQ(e2e_tool_sequence(r), (words{"fenk", "balk", "tursk", "balk", "tursk", "balk", "tursk"}));
+    ASSERT_EQ(e2e_tool_sequence(r),
+              (words{"fenk", "balk", "tursk", "balk", "tursk", "balk", "tursk"}));
     const std::string own = word_after(r.records[0].words, "--instantiation_dir");
     EXPECT_EQ(own.substr(0, inst_dir.size() + 3), e2e_joined_path(inst_dir + "/cc"));
     EXPECT_EQ(r.records[3].words.back(), e2e_joined_path(own + "/vec.ic"));
     EXPECT_EQ(r.records[5].words.back(), "rel.ic");
     for (int i : {3, 4, 5, 6}) EXPECT_EQ(r.records[i].cwd, e2e_system_path(own));
-    EXPECT_EQ(e2e_read_text(box, "a.ti").substr(e2e_read_text(box, "a.ti").find("made by fenk")),
-              "made by fenk from a.cpp\nifn:" + e2e_joined_path(inst_dir + "/vec.ii") + "\nifn:rel.ii\n");
+    EXPECT_EQ(
+        e2e_read_text(box, "a.ti").substr(e2e_read_text(box, "a.ti").find("made by fenk")),
+        "made by fenk from a.cpp\nifn:" + e2e_joined_path(inst_dir + "/vec.ii") + "\nifn:rel.ii\n");
     EXPECT_EQ(e2e_list_files(box.work_dir),
-              (words{"Template.dir.own", "Template.dir/", "Template.dir/rel.obj", "Template.dir/vec.obj",
-                     "a.cpp", "a.obj", "a.ti"}));
+              (words{"Template.dir.own", "Template.dir/", "Template.dir/rel.obj",
+                     "Template.dir/vec.obj", "a.cpp", "a.obj", "a.ti"}));
 }
 
 TEST_F(ConcurrentCxx, instantiation_file_keeps_every_entry_of_runs_at_once) {

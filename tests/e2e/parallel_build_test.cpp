@@ -49,7 +49,8 @@ std::string masked(std::string text, const e2e_sandbox& box) {
     }
     static const std::regex temporary("cc[0-9A-Za-z]{6}");
     static const std::regex own_dir("Template\\.dir[\\\\/]ccXXXXXX");
-    return std::regex_replace(std::regex_replace(text, temporary, "ccXXXXXX"), own_dir, "Template.dir");
+    return std::regex_replace(std::regex_replace(text, temporary, "ccXXXXXX"), own_dir,
+                              "Template.dir");
 }
 
 build_outcome run_case(e2e_sandbox* box, const build_case& c, const words& jobs) {

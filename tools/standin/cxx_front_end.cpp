@@ -66,7 +66,8 @@ bool standin_write_instantiations(const standin_run& run, const std::string& out
         std::string file =
             (directory.empty() ? "" : directory + plat_dir_separator()) + each.name + ".ii";
         std::string ic = standin_replace_extension(file, ".ic");
-        std::string text = "instantiation " + each.name + " of " + source + "\nend of instantiation " + each.name + "\n";
+        std::string text = "instantiation " + each.name + " of " + source +
+                           "\nend of instantiation " + each.name + "\n";
         if (!standin_write_slowly(run, ic, text)) {
             std::fprintf(stderr, VELK_TOOL_CXX ": cannot write %s\n", ic.c_str());
             return false;

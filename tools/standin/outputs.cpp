@@ -35,15 +35,18 @@ bool standin_write_file(const std::string& name, const std::string& text) {
     return std::fclose(stream) == 0 && written;
 }
 
-bool standin_write_slowly(const standin_run& run, const std::string& name, const std::string& text) {
+bool standin_write_slowly(const standin_run& run, const std::string& name,
+                          const std::string& text) {
     int pause_ms = 0;
-    if (!standin_control("VELK_STANDIN_WHOLE", run, &pause_ms)) return standin_write_file(name, text);
+    if (!standin_control("VELK_STANDIN_WHOLE", run, &pause_ms))
+        return standin_write_file(name, text);
     FILE* stream = plat_open_stream(name.c_str(), "wb");
     if (stream == nullptr) return false;
     std::size_t half = text.size() / 2;
     bool written = std::fwrite(text.data(), 1, half, stream) == half && std::fflush(stream) == 0;
     plat_sleep_ms(pause_ms);
-    written = written && std::fwrite(text.data() + half, 1, text.size() - half, stream) == text.size() - half;
+    written = written &&
+              std::fwrite(text.data() + half, 1, text.size() - half, stream) == text.size() - half;
     return std::fclose(stream) == 0 && written;
 }
 
@@ -65,9 +68,11 @@ bool standin_input_whole(const standin_run& run, const std::string& input) {
     // included), the file is not whole either.
     bool begun = text.size() >= start.size() || start.compare(0, text.size(), text) != 0;
     if (begun && text.compare(0, start.size(), start) != 0) return true;
-    std::string name = begun ? text.substr(start.size(), text.find(' ', start.size()) - start.size()) : "";
+    std::string name =
+        begun ? text.substr(start.size(), text.find(' ', start.size()) - start.size()) : "";
     std::string end = "\nend of instantiation " + name + "\n";
-    if (begun && text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) {
+    if (begun && text.size() >= end.size() &&
+        text.compare(text.size() - end.size(), end.size(), end) == 0) {
         return true;
     }
     std::fprintf(stderr, "%s: %s is not whole\n", run.tool.c_str(), input.c_str());

@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# C++ compile chains side by side, in the default mode (one instantiation per
+# object, the instantiation directory in use), in one run, with ratios:
+#
+#   bench/cxx_parallel.sh [rounds]   (default 3 rounds; VELK_BENCH_BUILD names
+#                                     another build directory;
+#                                     VELK_BENCH_BASELINE names a velk of an
+#                                     earlier commit to time beside it: its
+#                                     -j in 1 and its lone velk -c in 3)
+#
+# 1. 64 C++ sources that share templates (each instantiates the same class
+#    and function templates of one header) and take real compile time,
+#    through the demonstration toolchain (g++ -S behind fenk, gcc -S and as
+#    behind balk and tursk): velk -j1 against velk -j (one tool per
+#    processor), each compiling and linking all 64 into one Intel hex file;
+#    the files of both are compared byte for byte.
+# 2. The same 64 sources under make -j16 with one velk -c per source: the
+#    default mode against --no_one_instantiation_per_object; the objects of
+#    both are compared byte for byte.
+# 3. What the shared instantiation files cost where the front end really
+#    names them (the recording stand-in, whose tools take no time, so that
+#    only velk's own work counts): one velk -c of a source naming four
+#    instantiations, alone (its front end writes them in place; each is
+#    compiled in a directory of the chain's own and renamed into place),
+#    beside a build that holds the directory (its front end writes them into
+#    a directory of its own) and with --no_one_instantiation_per_object (no
+#    instantiations compiled at all, the floor).
+#
+# The demonstration front end names no instantiation files (g++ instantiates
+# templates inside each object), so 1 and 2 measure the chains of a C++
+# build with the instantiation directory in use, not the compilation of
+# instantiations; 3 measures that. As bench/parallel.sh: each comparison is
+# repeated for several rounds with the order of its commands rotated, and
+# the ratio reported is the median of the rounds' ratios of medians. Only
+# ratios measured in the same run mean anything; the machine's load is
+# printed with them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+rounds=${1:-3}
+
+bash scripts/install-deps.sh
+build=${VELK_BENCH_BUILD:-$top/build/bench}
+cmake --preset bench -B "$build" >/dev/null
+cmake --build "$build" --target velk velk_demo velk_standin
+command -v make >/dev/null || { echo "bench: make is needed" >&2; exit 1; }
+
+velk=$build/bin/velk
+baseline=${VELK_BENCH_BASELINE:-}
+demobin=$build/demobin
+standins=$build/toolbin
+processors=$(nproc)
+allowed=$(awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status)
+cpu=${VELK_BENCH_CPU:-${allowed##*[,-]}}
+
+work=$build/bench-cxx-parallel
+rm -rf "$work"
+mkdir -p "$work/src" "$work/tmp"
+cd "$work"
+unset VELKOPT
+export TMPDIR=$work/tmp
+
+# The templates every source instantiates, the same ones in each.
+cat >src/shared.h <<'EOF'
+template <int N> struct step {
+    static int apply(int x) { return step<N - 1>::apply(x * 3 + N) ^ (x >> 1); }
+};
+template <> struct step<0> {
+    static int apply(int x) { return x; }
+};
+template <typename T, int N> struct table {
+    T v[N];
+    T fold(T seed) const {
+        T a = seed;
+        for (int i = 0; i < N; ++i) a = a * 31 + v[i];
+        return a;
+    }
+};
+template <int K> int mixed(int x) {
+    table<long, K> t{};
+    for (int i = 0; i < K; ++i) t.v[i] = step<K % 97 + 40>::apply(x + i);
+    return static_cast<int>(t.fold(x));
+}
+template <int... K> int all(int x) { return (mixed<K>(x) + ...); }
+EOF
+instances=$(seq -s, 1 120)
+for ((i = 1; i <= 64; ++i)); do
+    cat >"src/s$i.cpp" <<EOF
+#include "shared.h"
+int work$i(int x) { return all<$instances>(x + $i) + step<500>::apply(x - $i); }
+EOF
+done
+printf 'int main() { return 0; }\n' >src/main.cpp
+sources="src/main.cpp $(for ((i = 1; i <= 64; ++i)); do printf 'src/s%d.cpp ' "$i"; done)"
+
+make_tree() {
+    rm -rf "$work/$1"
+    mkdir -p "$work/$1"
+    cp -r "$work/src" "$work/$1/src"
+}
+build_with() {  # build_with <tree> <velk options...>
+    local tree=$1
+    shift
+    (cd "$work/$tree" && rm -rf Template.dir *.obj *.ti prog.hex prog.map &&
+        VELKBIN=$demobin "$velk" "$@" -ihex -o prog.hex $sources)
+}
+# One velk -c a source, under make; the link is not part of it.
+cat >Makefile.inc <<EOF
+OBJECTS := $(for ((i = 1; i <= 64; ++i)); do printf 's%d.obj ' "$i"; done)
+all: \$(OBJECTS)
+%.obj: src/%.cpp
+	VELKBIN=$demobin $velk \$(MODE) -c \$<
+EOF
+make_with() {  # make_with <tree> <velk mode words>
+    (cd "$work/$1" && rm -rf Template.dir *.obj *.ti && make -s -f ../Makefile.inc -j16 MODE="$2")
+}
+
+# The outputs of each way, before the timings: identical files.
+make_tree seq && build_with seq -j1 >"$work/seq.out" 2>&1
+make_tree par && build_with par -j >"$work/par.out" 2>&1
+masked() { sed 's/cc[0-9a-z]\{6\}/ccXXXXXX/g' "$1"; }
+diff -r -x '*.map' -x '*.ti' "$work/seq" "$work/par" >/dev/null &&
+    cmp -s <(masked "$work/seq/prog.map") <(masked "$work/par/prog.map") ||
+    { echo "bench: the files of -j differ from those of -j1" >&2; exit 1; }
+cmp -s "$work/seq.out" "$work/par.out" || { echo "bench: -j shows other output than -j1" >&2; exit 1; }
+make_tree make-default && make_with make-default ""
+make_tree make-plain && make_with make-plain --no_one_instantiation_per_object
+for ((i = 1; i <= 64; ++i)); do
+    cmp -s "$work/make-default/s$i.obj" "$work/make-plain/s$i.obj" ||
+        { echo "bench: s$i.obj differs between the modes" >&2; exit 1; }
+done
+
+# The stand-in's source: four instantiations; the directory another build
+# holds is that of a second tree, whose lock file the benchmark holds.
+mkdir -p "$work/inst-alone" "$work/inst-beside/Template.dir"
+for tree in inst-alone inst-beside; do
+    printf 'instantiate vec\ninstantiate map\ninstantiate list\ninstantiate set\n' >"$work/$tree/a.cpp"
+done
+exec {holder}>"$work/inst-beside/Template.dir.own"
+flock -x "$holder"
+
+results=$work/results.txt
+: >"$results"
+warmup=1
+ms_digits=1
+. "$top/bench/rounds.sh"
+
+timed_build() {  # timed_build <tree> <velk> <velk options...>: the command that measure runs
+    local tree=$1 driver=$2
+    shift 2
+    echo "bash -c 'cd $work/$tree && rm -rf Template.dir *.obj *.ti && VELKBIN=$demobin $driver $* -ihex -o prog.hex $sources'"
+}
+chains=("$(timed_build seq "$velk" -j1)" "$(timed_build par "$velk" -j)")
+shared=("bash -c 'cd $work/inst-alone && $velk -c a.cpp'"
+        "bash -c 'cd $work/inst-beside && $velk -c a.cpp'"
+        "bash -c 'cd $work/inst-alone && $velk --no_one_instantiation_per_object -c a.cpp'")
+if [ -n "$baseline" ]; then
+    make_tree base
+    chains+=("$(timed_build base "$baseline" -j)")
+    mkdir -p "$work/inst-base"
+    cp "$work/inst-alone/a.cpp" "$work/inst-base/a.cpp"
+    shared+=("bash -c 'cd $work/inst-base && $baseline -c a.cpp'")
+fi
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+pinned=0 measure chains 2 "${chains[@]}"
+pinned=0 measure make 2 \
+    "bash -c 'cd $work/make-default && rm -rf Template.dir *.obj *.ti && make -s -f ../Makefile.inc -j16 MODE='" \
+    "bash -c 'cd $work/make-plain && rm -rf Template.dir *.obj *.ti && make -s -f ../Makefile.inc -j16 MODE=--no_one_instantiation_per_object'"
+export VELKBIN=$standins
+measure shared 30 "${shared[@]}"
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+echo
+echo "== bench: C++ compile chains, rounds $rounds, $processors processors"
+echo "   load average before: $load_before, after: $load_after"
+echo
+echo "-- 64 C++ sources sharing templates, real compile time (demonstration toolchain), identical files"
+printf '%-44s %s\n' "velk -j1" "$(ms "$(median_of chains 0)")"
+printf '%-44s %s   ratio -j1/-j: %s\n' "velk -j ($processors)" "$(ms "$(median_of chains 1)")" \
+    "$(ratio_of chains 0 1)"
+awk -v r="$(ratio_of chains 0 1 | cut -d' ' -f1)" -v p="$processors" 'BEGIN {
+    printf "   speed-up of -j: %.2f, that is %.2f x the number of processors (aim: 0.75)\n", r, r / p }'
+if [ -n "$baseline" ]; then
+    printf '%-44s %s   ratio -j1/baseline -j: %s\n' "baseline velk -j ($processors)" \
+        "$(ms "$(median_of chains 2)")" "$(ratio_of chains 0 2)"
+fi
+echo
+echo "-- make -j16, one velk -c a source, the same 64 sources, identical objects"
+printf '%-44s %s\n' "default mode" "$(ms "$(median_of make 0)")"
+printf '%-44s %s   ratio default/plain: %s (aim: at most 1.05)\n' \
+    "--no_one_instantiation_per_object" "$(ms "$(median_of make 1)")" "$(ratio_of make 0 1)"
+echo
+echo "-- one velk -c of a source naming 4 instantiations (stand-in tools), pinned to processor $cpu"
+printf '%-44s %s\n' "alone: front end in place" "$(ms "$(median_of shared 0)")"
+printf '%-44s %s   ratio beside/alone: %s\n' "beside a holder: front end apart" \
+    "$(ms "$(median_of shared 1)")" "$(ratio_of shared 1 0)"
+printf '%-44s %s   ratio alone/none: %s\n' "--no_one_instantiation_per_object" \
+    "$(ms "$(median_of shared 2)")" "$(ratio_of shared 0 2)"
+if [ -n "$baseline" ]; then
+    printf '%-44s %s   ratio alone/baseline: %s\n' "baseline velk, alone (compiles in place)" \
+        "$(ms "$(median_of shared 3)")" "$(ratio_of shared 0 3)"
+fi
