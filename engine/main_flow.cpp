@@ -192,6 +192,9 @@ void watch_runs() {
 }  // namespace
 
 int engine_main(int argc, char** argv) {
+    // Before any file is opened: none may take the place of a closed
+    // standard stream.
+    plat_hold_standard_streams();
     // The tools started later inherit this and leave their banners out.
     if (plat_setenv("COPYRIGHT", "KORVEN") != 0) msg_fatal(MSG_OUT_OF_ENV);
     plat_interrupt_setup();

@@ -101,6 +101,17 @@ struct plat_file_id {
 // 0 with *id filled in; -1 when the file does not exist or cannot be asked.
 int plat_file_identity(const char* name, plat_file_id* id);
 
+// ---- standard streams -------------------------------------------------------
+
+// For the start of the program: a standard stream (input, output or error)
+// that the program was started without is given the null device, so that
+// no file the program opens later takes its place and receives what is
+// meant for that stream (or gives it to a child). The null device is opened
+// the other way round (output and error for reading, input for writing), so
+// that using the stream still fails as on a stream that is not there: a
+// lost write is seen as before.
+void plat_hold_standard_streams();
+
 // ---- file locks -------------------------------------------------------------
 
 // An advisory lock on a file, by which concurrent builds share or own what

@@ -59,6 +59,18 @@ char* plat_link_target(const char* name) {
     return nullptr;
 }
 
+void plat_hold_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor, which is this one: those below are open.
+        int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}
+
 int plat_make_dir(const char* name) { return mkdir(native_name(name).c_str(), 0777) == 0 ? 0 : -1; }
 
 int plat_remove_dir(const char* name) { return rmdir(native_name(name).c_str()) == 0 ? 0 : -1; }

@@ -116,6 +116,22 @@ char* plat_link_target(const char* name) {
     return _strdup(ordinary);
 }
 
+void plat_hold_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        // No handle (-1, or -2 where the runtime says so for a standard
+        // stream): the program was started without the stream.
+        intptr_t handle = _get_osfhandle(fd);
+        if (handle != -1 && handle != -2) continue;
+        int held = _open("NUL", fd == 0 ? _O_WRONLY : _O_RDONLY);
+        // _dup2 also makes the handle the process's standard one, which
+        // children inherit.
+        if (held >= 0 && held != fd) {
+            _dup2(held, fd);
+            _close(held);
+        }
+    }
+}
+
 int plat_make_dir(const char* name) {
     return CreateDirectoryA(name, nullptr) ? 0 : -1;
 }

@@ -1,7 +1,8 @@
 // The control program's own standard streams: output that cannot be written
-// is a failure of the run, reported on the error stream after the clean-up;
-// an interrupt while it waits at the prompt for arguments on standard input
-// is an interrupt, not a read error.
+// is a failure of the run, reported on the error stream after the clean-up,
+// also where the stream was closed when the program started (and no file
+// the program opens takes its place); an interrupt while it waits at the
+// prompt for arguments on standard input is an interrupt, not a read error.
 #include <string>
 #include <vector>
 
@@ -48,6 +49,62 @@ TEST_F(StandardStreams, lost_output_fails_the_run_after_it_is_done) {
         EXPECT_EQ(e2e_list_files(box.work_dir), expected);
         EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
     }
+}
+
+#ifndef _WIN32
+// A trace as a whole array of events, one a line, and nothing else.
+void expect_only_events(const std::string& text) {
+    EXPECT_EQ(text.rfind("[\n{", 0), 0u) << text;
+    EXPECT_TRUE(text.size() > 4 && text.compare(text.size() - 4, 4, "}\n]\n") == 0) << text;
+    for (const char* stray : {"\n+", "says line", "warning 1"}) {
+        EXPECT_EQ(text.find(stray), std::string::npos) << stray << " in\n" << text;
+    }
+}
+#endif
+
+TEST_F(StandardStreams, a_stream_closed_at_the_start_is_taken_by_no_file) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the harness starts programs on Windows with every standard stream";
+#else
+    struct closed_case {
+        const char* closing;  // the shell's redirection
+        words args;
+        int exit_code;
+        bool lost;  // "file write error" reported
+    };
+    const std::vector<closed_case> cases = {
+        // The -v echo is lost, and said to be, as on any output that fails.
+        {">&-", {"-v", "-c", "a.c", "-trace", "t.json"}, 1, true},
+        {">&-", {"-v", "-c", "a.cc"}, 1, true},
+        // Nothing written, nothing lost.
+        {">&-", {"-c", "a.c", "-trace", "t.json"}, 0, false},
+        // What the tools write to their error stream goes nowhere, also
+        // where velk passes it on (-j).
+        {"2>&-", {"-c", "a.c", "-trace", "t.json"}, 0, false},
+        {"2>&-", {"-j2", "-c", "a.c", "b.c", "-trace", "t.json"}, 0, false},
+        {"<&-", {"-c", "a.c", "-trace", "t.json"}, 0, false},
+    };
+    const std::string lost = "velk: E 010: file write error\n";
+    for (const closed_case& c : cases) {
+        std::string line = c.closing;
+        for (const std::string& arg : c.args) line += " " + arg;
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(fresh_sandbox(&box, "closed-stream"));
+        for (const char* source : {"a.c", "b.c"}) e2e_write_file(box, source, "int a;\n");
+        e2e_write_file(box, "a.cc", "instantiate vec\n");
+        e2e_request request;
+        request.program = "/bin/sh";
+        request.args = {"-c", std::string("exec \"$0\" \"$@\" ") + c.closing, e2e_velk_binary()};
+        request.args.insert(request.args.end(), c.args.begin(), c.args.end());
+        request.env = {e2e_set("VELK_STANDIN_TALK", "*=1")};
+        e2e_result r = e2e_run(box, request);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_EQ(r.err.find(lost) != std::string::npos, c.lost) << r.err;
+        if (has_word(c.args, "-trace")) expect_only_events(e2e_read_text(box, "t.json"));
+        std::size_t tools = has_word(c.args, "a.cc") ? 5 : has_word(c.args, "b.c") ? 4 : 2;
+        EXPECT_EQ(r.records.size(), tools);
+    }
+#endif
 }
 
 TEST_F(StandardStreams, an_interrupt_at_the_prompt_is_an_interrupt) {
