@@ -165,6 +165,38 @@ TEST_F(ObjectDirs, the_front_end_runs_beside_an_object_in_another_directory) {
     }
 }
 
+// Only a compile that stops at one source's object counts: a run that
+// stops earlier, or has several sources, names its files after the sources
+// in the current directory, whatever -o says.
+TEST_F(ObjectDirs, other_stops_and_several_sources_keep_their_files_in_the_current_directory) {
+    struct line {
+        words args;
+        const char* front_end_output;
+    };
+    const line lines[] = {
+        {{"-cc", "-o", "out/main.ic", "src/main.cpp"}, "out/main.ic"},
+        {{"-cs", "-o", "out/main.src", "src/main.cpp"}, "main.ic"},
+        {{"-c", "-o", "out/main.obj", "src/main.cpp", "src/b.c"}, "main.ic"},
+    };
+    for (const line& l : lines) {
+        SCOPED_TRACE(l.args[0] + " " + l.args[2] + " with " + std::to_string(l.args.size() - 3) +
+                     " source(s)");
+        ASSERT_TRUE(fresh_sandbox(&box, "other-stops"));
+        e2e_make_dir(box, "out");
+        e2e_write_file(box, "src/main.cpp", "int a;\n");
+        e2e_write_file(box, "src/b.c", "int b;\n");
+        e2e_result r = e2e_velk(box, l.args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::vector<e2e_record> fenk = records_of(r, "fenk");
+        ASSERT_EQ(fenk.size(), 1u);
+        EXPECT_EQ(fenk[0].cwd, e2e_system_path(box.work_dir));
+        EXPECT_EQ(fenk[0].words.back(), "src/main.cpp");
+        EXPECT_EQ(word_after(fenk[0].words, "-o"), l.front_end_output);
+        EXPECT_TRUE(e2e_file_exists(box, "main.ti"));
+        EXPECT_FALSE(e2e_file_exists(box, "out/main.ti"));
+    }
+}
+
 // An object named other than its source (CMake's main.cpp.obj) keeps its
 // template information under its own name; the front end finds what it
 // wrote before, so that the headers build up from compile to compile.
