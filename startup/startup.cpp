@@ -32,6 +32,10 @@ void startup_set_no_argfiles() { no_argfiles = true; }
 
 startup_result tool_startup(int* argc, char*** argv, startup_usage_printer print_usage) {
     if (!no_argfiles) argfile_expand(argc, argv);
+    // A stop signal that came while the command files were read (at the
+    // prompt of "-f -") is the caller's to act on: no banner, no usage for
+    // what was left unread.
+    if (plat_interrupt_pending()) return STARTUP_CONTINUE;
     bool help = *argc <= 1 && usage_if_no_args;
     bool version = false;
     for (int i = 1; i < *argc; ++i) {

@@ -129,6 +129,10 @@ struct e2e_request {
                                       // nothing written, until ...
     std::string interrupt_after_output;  // ... standard output shows this text;
                                          // then the interrupt, and the pipe closes
+    int input_close_delay_ms = 1000;     // ... this long after the interrupt (the
+                                         // default: long enough for it to be recorded
+                                         // first also where a thread of its own
+                                         // delivers it, Windows, on a busy machine)
 };
 
 struct e2e_result {

@@ -11,10 +11,6 @@ namespace {
 
 constexpr int POLL_MS = 5;
 constexpr int INTERRUPT_WAIT_MS = 60000;
-// Long enough for the interrupt to be recorded first also where it is
-// delivered by a thread of its own (Windows) on a busy machine.
-constexpr int INPUT_CLOSE_DELAY_MS = 1000;
-
 const char* const tool_names[] = {VELK_TOOL_NAME_LIST};
 
 // Unset for every run, so that the test program's own environment cannot
@@ -114,13 +110,13 @@ bool interrupt_when_started(const e2e_sandbox& box, const std::string& log_file,
 // ends the program writing into the pipe; false when the child ends or the
 // text does not come in time.
 bool interrupt_when_shown(const e2e_sandbox& box, const std::string& output_file,
-                          plat_capture* child, const std::string& text) {
+                          plat_capture* child, const std::string& text, int close_delay_ms) {
     for (int waited = 0; waited < INTERRUPT_WAIT_MS; waited += POLL_MS) {
         plat_capture_status status;
         if (plat_capture_poll(child, &status)) return false;
         if (e2e_read_file(box, output_file).find(text) != std::string::npos) {
             plat_capture_interrupt(child);
-            plat_sleep_ms(INPUT_CLOSE_DELAY_MS);
+            if (close_delay_ms > 0) plat_sleep_ms(close_delay_ms);
             plat_capture_close_input(child);
             return true;
         }
@@ -161,6 +157,7 @@ struct e2e_running {
     int interrupt_run;
     int stop_signal;
     std::string interrupt_after_output;
+    int input_close_delay_ms;
     bool output_captured;
 };
 
@@ -185,6 +182,7 @@ e2e_running* e2e_start(const e2e_sandbox& box, const e2e_request& request) {
                                request.interrupt_run,
                                request.stop_signal,
                                request.interrupt_after_output,
+                               request.input_close_delay_ms,
                                request.output_file.empty()};
     if (!run->output_captured) run->output_file = request.output_file;
     if (!request.input.empty()) e2e_write_file(box, input_file, request.input);
@@ -218,7 +216,8 @@ e2e_result e2e_finish(e2e_running* run) {
     }
     if (!run->interrupt_after_output.empty()) {
         result.interrupted = interrupt_when_shown(run->box, run->output_file, run->child,
-                                                  run->interrupt_after_output);
+                                                  run->interrupt_after_output,
+                                                  run->input_close_delay_ms);
     }
     plat_capture_status status;
     plat_capture_wait(run->child, &status);

@@ -115,18 +115,26 @@ TEST_F(StandardStreams, an_interrupt_at_the_prompt_is_an_interrupt) {
     // end of input, and the run would end first.
     if (!e2e_interrupt_shows_as_signal()) GTEST_SKIP() << "Wine delivers no Ctrl+C during a read";
 #endif
-    e2e_request request;
-    request.args = {"-f", "-"};
-    request.hold_input = true;
-    request.interrupt_after_output = "Enter command line options:";
-    e2e_result r = e2e_run(box, request);
-    EXPECT_TRUE(r.interrupted);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.exit_code, 3);
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(r.records.empty());
-    EXPECT_EQ(e2e_list_files(box.work_dir), words{});
-    EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
+    // The end of input comes a while after the interrupt, or right after
+    // it (often before velk has seen the interrupt; then, too, no usage
+    // for the empty input).
+    for (int close_delay_ms : {1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) {
+        SCOPED_TRACE(close_delay_ms);
+        e2e_request request;
+        request.args = {"-f", "-"};
+        request.hold_input = true;
+        request.interrupt_after_output = "Enter command line options:";
+        request.input_close_delay_ms = close_delay_ms;
+        e2e_result r = e2e_run(box, request);
+        EXPECT_TRUE(r.interrupted);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exit_code, 3);
+        EXPECT_EQ(r.out, "Enter command line options:          \n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.records.empty());
+        EXPECT_EQ(e2e_list_files(box.work_dir), words{});
+        EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
+    }
 }
 
 }  // namespace
