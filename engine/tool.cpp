@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/exit_status.h"
@@ -207,16 +208,16 @@ bool shell_changes(const char* word, bool command_name) {
 
 // In single quotes, inside which the shell changes nothing; a single quote
 // closes them, stands escaped, and opens them again.
-void echo_shell_quoted(const char* word) {
-    output_char(stdout, '\'');
+void echo_shell_quoted(std::string& line, const char* word) {
+    line += '\'';
     for (const char* p = word; *p != '\0'; ++p) {
         if (*p == '\'') {
-            output_text(stdout, "'\\''");
+            line += "'\\''";
         } else {
-            output_char(stdout, *p);
+            line += *p;
         }
     }
-    output_char(stdout, '\'');
+    line += '\'';
 }
 
 // Windows' echo: double quotes around a word that holds one of the
@@ -226,30 +227,34 @@ bool needs_echo_quotes(const char* word) {
 }
 
 // One word of the "+" line, after its separating blank.
-void echo_word(const char* word, bool command_name) {
-    output_char(stdout, ' ');
+void echo_word(std::string& line, const char* word, bool command_name) {
+    line += ' ';
     if (plat_posix_shell()) {
         if (shell_changes(word, command_name)) {
-            echo_shell_quoted(word);
+            echo_shell_quoted(line, word);
         } else {
-            output_text(stdout, word);
+            line += word;
         }
         return;
     }
     bool quoted = needs_echo_quotes(word);
-    if (quoted) output_char(stdout, '"');
-    output_text(stdout, word);
-    if (quoted) output_char(stdout, '"');
+    if (quoted) line += '"';
+    line += word;
+    if (quoted) line += '"';
 }
 
 // The "+" line of -v: every word of the command, quoted where the system's
-// command line would take it otherwise.
+// command line would take it otherwise. Put together piece by piece rather
+// than formatted (with thousands of options, -v0 spends most of its time
+// here), and written as one piece: where standard output is not buffered
+// (a Windows console or device) every piece would be a write of its own.
 void echo(const strlist* command) {
-    // Put together piece by piece rather than formatted: with thousands of
-    // options, -v0 spends most of its time here.
-    output_char(stdout, '+');
-    for (uint32_t i = 0; i < strlist_count(command); ++i) echo_word(word_at(command, i), i == 0);
-    output_char(stdout, '\n');
+    std::string line = "+";
+    for (uint32_t i = 0; i < strlist_count(command); ++i) {
+        echo_word(line, word_at(command, i), i == 0);
+    }
+    line += '\n';
+    output_text(stdout, line.c_str());
 }
 
 }  // namespace
@@ -473,8 +478,9 @@ tool_job* tool_prepare(int tool_type, const strlist* options, dstring* input, ds
 
     // With several sources, the first tool of each source's chain names it.
     if (per_file && eng.source_total > 1 && input != nullptr) {
-        output_text(stdout, dstring_text(input));
-        output_text(stdout, ":\n");
+        std::string line = dstring_text(input);
+        line += ":\n";
+        output_text(stdout, line.c_str());
     }
     if (eng.verbose) echo(job->command);
     if (!job->dry) write_cmdfile(job);
