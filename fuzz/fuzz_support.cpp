@@ -53,15 +53,19 @@ fuzz_in_scratch::~fuzz_in_scratch() {
 
 std::vector<std::string> fuzz_split(const uint8_t* data, std::size_t size, char separator,
                                     std::size_t max_fields) {
-    std::vector<std::string> fields(1);
-    for (std::size_t i = 0; i < size; ++i) {
-        char c = static_cast<char>(data[i]);
-        if (c == separator && fields.size() < max_fields) {
-            fields.emplace_back();
-        } else {
-            fields.back().push_back(c);
-        }
+    std::vector<std::string> fields;
+    const char* text = reinterpret_cast<const char*>(data);
+    const char* end = text + size;
+    // A field at a time rather than a byte at a time: this runs for every
+    // input, under the fuzzer's instrumentation.
+    while (fields.size() + 1 < max_fields) {
+        const void* found = std::memchr(text, separator, static_cast<std::size_t>(end - text));
+        if (found == nullptr) break;
+        const char* at = static_cast<const char*>(found);
+        fields.emplace_back(text, at);
+        text = at + 1;
     }
+    fields.emplace_back(text, end);
     return fields;
 }
 

@@ -53,9 +53,10 @@ scratch=$(mktemp -d "$scratch_base/velk-fuzz.XXXXXX")
 keep_scratch=0
 trap '[ $keep_scratch -eq 1 ] || rm -rf "$scratch"' EXIT
 
-# The seed corpus and the regression cases of a target, those that exist.
+# The seed corpus and the regression cases of a target, those that exist. A
+# target on disk (<name>_disk) shares those of its twin in memory, <name>.
 input_dirs() {
-    local name=$1 dir
+    local name=${1%_disk} dir
     for dir in "$root/fuzz/corpus/$name" "$root/fuzz/regressions/$name"; do
         [ -d "$dir" ] && [ -n "$(ls -A "$dir")" ] && echo "$dir"
     done
@@ -89,7 +90,7 @@ report_failure() {
             "$artifact" >"$scratch/$name/minimise.log" 2>&1 || true
         [ -f "$minimised" ] || minimised=$artifact
         echo "  $name: failing input $minimised"
-        echo "    keep it: cp '$minimised' '$root/fuzz/regressions/$name/'"
+        echo "    keep it: cp '$minimised' '$root/fuzz/regressions/${name%_disk}/'"
         echo "    replay:  $root/build/fuzz/fuzz/${name}_fuzz $minimised"
     done
 }

@@ -24,7 +24,9 @@ argfile_reporter reporter = argfile_default_reporter;
 argfile_filter filter = nullptr;
 std::string option_text = "-f";  // empty: expansion is off
 bool response_files = false;
-argfile_file_table files = {plat_open_stream, plat_file_status};
+constexpr argfile_file_table PLATFORM_FILES = {plat_open_stream, plat_file_status,
+                                               ARGFILE_MAX_FILES};
+argfile_file_table files = PLATFORM_FILES;
 
 // Passes an error to the installed reporter.
 void argfile_report(int kind, const char* file_name) { reporter(kind, file_name); }
@@ -48,7 +50,7 @@ void argfile_set_response_files(int on) {
 }
 
 void argfile_set_file_table(const argfile_file_table* table) {
-    files = table != nullptr ? *table : argfile_file_table{plat_open_stream, plat_file_status};
+    files = table != nullptr ? *table : PLATFORM_FILES;
 }
 
 // ---- the default reporter: one line on the error stream, then the program ends ------
@@ -401,11 +403,6 @@ namespace {
 constexpr const char* STDIN_NAME = "-";
 constexpr const char* STDIN_PROMPT = "Enter command line options:          \n";
 
-// Command and response files one expansion may open in all. The pass limit
-// bounds how deep they nest, not how wide: a file that names itself twice doubles
-// the work with every pass, some 16 million files before the 25th.
-constexpr int MAX_FILES_OPENED = 1000;
-
 // What one pass reads: the current vector and the option text of this
 // expansion. A vector built by an earlier pass is owned, and its strings are
 // moved on instead of copied, since it is released after the pass anyway.
@@ -545,7 +542,7 @@ int argfile_expand(int* argc, char*** argv) {
     // Taken once, so that the option in force stays the same for every pass.
     const std::string option = option_text;
     pass_source source{*argc, *argv, false, &option};
-    int files_left = MAX_FILES_OPENED;
+    int files_left = files.most_opened;
     for (int pass = 1;; ++pass) {
         if (pass > ARGFILE_MAX_PASSES) {
             argfile_report(ARGFILE_ERR_NESTING, nullptr);

@@ -77,13 +77,21 @@ const char* argfile_next_response_arg(std::FILE* stream);
 // switched on). The program name (element 0) is never taken for one.
 void argfile_set_response_files(int on);
 
-// How the expansion opens command and response files and asks whether a
-// name is a directory (a response file cannot be one): the platform's calls,
-// unless a test or a fuzz target gives files from memory instead. Each call
-// as the platform's of the same kind (platform.h).
+// Command and response files one expansion may open in all. The pass limit
+// bounds how deep they nest, not how wide: a file that names itself twice
+// doubles the work with every pass, some 16 million files before the 25th.
+constexpr int ARGFILE_MAX_FILES = 1000;
+
+// The files of the expansion: how it opens command and response files and
+// asks whether a name is a directory (a response file cannot be one), each
+// call as the platform's of the same kind (platform.h), and how many it may
+// open in all. The platform's calls and ARGFILE_MAX_FILES, unless a test or
+// a fuzz target gives files from memory instead (and, to keep an input's
+// work small, fewer of them).
 struct argfile_file_table {
     FILE* (*open)(const char* name, const char* mode);
     plat_file_kind (*status)(const char* name);
+    int most_opened;
 };
 // Installs the table (copied); null puts the platform's back.
 void argfile_set_file_table(const argfile_file_table* table);

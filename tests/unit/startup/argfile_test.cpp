@@ -499,11 +499,18 @@ plat_file_kind status_in_memory(const char* name) {
     return std::strcmp(name, "mem") == 0 ? PLAT_REGULAR : PLAT_MISSING;
 }
 
-TEST_F(ResponseFiles, FilesComeThroughTheFileTable) {
-    const argfile_file_table table = {open_from_memory, status_in_memory};
+TEST_F(ResponseFiles, FilesAndTheirNumberComeFromTheFileTable) {
+    const argfile_file_table table = {open_from_memory, status_in_memory, 2};
     argfile_set_file_table(&table);
     EXPECT_EQ(expand({"prog", "@mem", "-f", "mem", "@none"}),
               (args{"prog", "-x", "y z", "-x", "y z", "@none"}));
+    EXPECT_TRUE(recorded_errors.empty());
+    // A third file is one too many.
+    EXPECT_EQ(expand({"prog", "@mem", "-f", "mem", "@mem"}),
+              (args{"prog", "-x", "y z", "-x", "y z", "@mem"}));
+    EXPECT_EQ(recorded_errors, (std::vector<recorded_error>{{ARGFILE_ERR_NESTING, ""}}));
+
+    recorded_errors.clear();
     argfile_set_file_table(nullptr);
     EXPECT_EQ(expand({"prog", "@mem"}), (args{"prog", "@mem"}));
     EXPECT_TRUE(recorded_errors.empty());
