@@ -25,6 +25,10 @@
 #    beside a build that holds the directory (its front end writes them into
 #    a directory of its own) and with --no_one_instantiation_per_object (no
 #    instantiations compiled at all, the floor).
+# 4. How far the C++ chains overlap where every source names one shared
+#    instantiation, apart from the machine's load: 64 sources through the
+#    stand-in, whose front end sleeps 100 ms and every other tool 10 ms,
+#    compiled (-c) with velk -j1 and velk -j (and the baseline's -j).
 #
 # The demonstration front end names no instantiation files (g++ instantiates
 # templates inside each object), so 1 and 2 measure the chains of a C++
@@ -154,7 +158,19 @@ chains=("$(timed_build seq "$velk" -j1)" "$(timed_build par "$velk" -j)")
 shared=("bash -c 'cd $work/inst-alone && $velk -c a.cpp'"
         "bash -c 'cd $work/inst-beside && $velk -c a.cpp'"
         "bash -c 'cd $work/inst-alone && $velk --no_one_instantiation_per_object -c a.cpp'")
+mkdir -p "$work/sleepy"
+for ((i = 1; i <= 64; ++i)); do
+    printf 'instantiate shared\ninstantiate own%d\n' "$i" >"$work/sleepy/s$i.cpp"
+done
+sleepy_sources=$(for ((i = 1; i <= 64; ++i)); do printf 's%d.cpp ' "$i"; done)
+sleepy_build() {  # sleepy_build <velk> <velk options...>: the command that measure runs
+    local driver=$1
+    shift
+    echo "bash -c 'cd $work/sleepy && rm -rf Template.dir *.obj *.ti && VELKBIN=$standins VELK_STANDIN_SLEEP=fenk=100,*=10 $driver $* -c $sleepy_sources'"
+}
+sleepy=("$(sleepy_build "$velk" -j1)" "$(sleepy_build "$velk" -j)")
 if [ -n "$baseline" ]; then
+    sleepy+=("$(sleepy_build "$baseline" -j)")
     make_tree base
     chains+=("$(timed_build base "$baseline" -j)")
     mkdir -p "$work/inst-base"
@@ -167,6 +183,7 @@ pinned=0 measure chains 2 "${chains[@]}"
 pinned=0 measure make 2 \
     "bash -c 'cd $work/make-default && rm -rf Template.dir *.obj *.ti && make -s -f ../Makefile.inc -j16 MODE='" \
     "bash -c 'cd $work/make-plain && rm -rf Template.dir *.obj *.ti && make -s -f ../Makefile.inc -j16 MODE=--no_one_instantiation_per_object'"
+pinned=0 measure sleepy 1 "${sleepy[@]}"
 export VELKBIN=$standins
 measure shared 30 "${shared[@]}"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -200,4 +217,13 @@ printf '%-44s %s   ratio alone/none: %s\n' "--no_one_instantiation_per_object" \
 if [ -n "$baseline" ]; then
     printf '%-44s %s   ratio alone/baseline: %s\n' "baseline velk, alone (compiles in place)" \
         "$(ms "$(median_of shared 3)")" "$(ratio_of shared 0 3)"
+fi
+echo
+echo "-- 64 sources naming one shared instantiation, stand-in front end 100 ms, other tools 10 ms"
+printf '%-44s %s\n' "velk -j1 -c" "$(ms "$(median_of sleepy 0)")"
+printf '%-44s %s   ratio -j1/-j: %s\n' "velk -j -c ($processors)" "$(ms "$(median_of sleepy 1)")" \
+    "$(ratio_of sleepy 0 1)"
+if [ -n "$baseline" ]; then
+    printf '%-44s %s   ratio -j1/baseline -j: %s\n' "baseline velk -j -c" \
+        "$(ms "$(median_of sleepy 2)")" "$(ratio_of sleepy 0 2)"
 fi
