@@ -9,8 +9,9 @@
 #   - the images of C++ are linked as C++ (the pre-linker runs on their
 #     objects), the monitor is not;
 #   - the only files the compiles leave besides the objects are the template
-#     information files of the two main.cpp, each beside its object; no
-#     intermediate C, no kept assembly, no scratch file, nothing in TMPDIR;
+#     information files of the two main.cpp, each beside its object, and the
+#     empty instantiation directory; no intermediate C, no kept assembly, no
+#     scratch or lock file, nothing in TMPDIR;
 # and configure refuses two C++ sources of one target with one stem in one
 # directory.
 # Usage: two_images_test.sh <velk> <demobin> <repository>
@@ -42,8 +43,12 @@ check_round() {
     [ "$got" = "./CMakeFiles/app.dir/app/main.cpp.ti ./CMakeFiles/boot.dir/boot/main.cpp.ti " ] ||
         fail "$dir: template information files: $got"
     left=$(find "$dir" "$TMPDIR" -type f \( -name 'cc??????.*' -o -name 'dm??????.*' -o -name '*.ic' \
-        -o -name '*.src' \) | sort)
+        -o -name '*.src' -o -name '*.lck' -o -name '*.own' \) | sort)
     [ -z "$left" ] || fail "$dir: left behind: $left"
+    # The instantiation directory stays for later compiles and links, empty:
+    # the demonstration front end names no instantiation files.
+    left=$(find "$dir" -path '*/Template.dir/*' | sort)
+    [ -z "$left" ] || fail "$dir: left in Template.dir: $left"
     left=$(find "$TMPDIR" -mindepth 1)
     [ -z "$left" ] || fail "TMPDIR not empty: $left"
 }
