@@ -223,6 +223,13 @@ dstring* inst_own_dir_new() {
         // Registered before it exists, so that no way out leaves it.
         strlist_add(eng.shared_files.own_dirs, dstring_copy(directory));
         if (make_dir(name_text(directory)) == 0) return directory;
+        // Not ours after all: unregistered at once, or this run's way out
+        // would remove the directory of the build that holds the name.
+        strlist* own = eng.shared_files.own_dirs;
+        const uint32_t last = strlist_count(own) - 1;
+        auto registered = static_cast<dstring*>(strlist_get(own, last));
+        strlist_remove(own, last);
+        dstring_free(registered);
         // Another build started in the same clock step may have taken the
         // name: then the next one.
         if (plat_file_status(name_text(directory)) == PLAT_MISSING) {
