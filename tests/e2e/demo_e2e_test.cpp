@@ -165,6 +165,36 @@ TEST_F(DemoE2e, PreprocessesWithTheHostCompilers) {
     EXPECT_NE(e2e_read_file(box, "b.i").find("int b = 42;"), std::string::npos);
 }
 
+// velk stopped while a tool runs a host program: the tool passes the stop
+// on, so the host program ends with the build and does not run on after it.
+TEST_F(DemoE2e, AStopReachesTheHostProgram) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in host compiler is a shell script";
+#else
+    // A host compiler that notes its process and takes its time.
+    e2e_write_file(box, "host/gcc", "#!/bin/sh\necho $$ > gcc.pid\nexec sleep 30\n");
+    e2e_write_file(box, "a.c", "int a;\n");
+    e2e_request request;
+    request.program = "/bin/sh";
+    // velk in the background has SIGINT ignored; SIGTERM stops it, and it
+    // interrupts the tool it runs.
+    request.args = {"-c",
+                    "chmod +x host/gcc && PATH=\"$PWD/host:$PATH\" \"$0\" -c a.c & velk=$!\n"
+                    "while [ ! -s gcc.pid ]; do sleep 0.01; done\n"
+                    "kill -TERM $velk; wait $velk; echo \"velk ended: $?\"\n"
+                    "for i in 1 2 3 4 5 6 7 8 9 10; do\n"
+                    "  kill -0 $(cat gcc.pid) 2>/dev/null || { echo 'gcc ended'; exit 0; }\n"
+                    "  sleep 0.1\n"
+                    "done\n"
+                    "kill $(cat gcc.pid); echo 'gcc ran on'\n",
+                    e2e_velk_binary()};
+    request.env = {e2e_set("VELKBIN", VELK_DEMOBIN)};
+    e2e_result r = e2e_run(box, request);
+    EXPECT_EQ(r.out, "velk ended: 143\ngcc ended\n") << r.err;
+    EXPECT_FALSE(e2e_file_exists(box, "a.obj"));
+#endif
+}
+
 TEST_F(DemoE2e, HostFailuresFailTheBuild) {
     struct failure_case {
         const char* label;

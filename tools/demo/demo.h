@@ -7,7 +7,9 @@
 // under picks the tool. Each tool reads its words from the command file that
 // velk names with "-f", maps the words it can give a host tool, ignores the
 // target words it cannot use, and ends with 0 on success or a non-zero status
-// after printing its own message.
+// after printing its own message. A stop signal that reaches a tool is
+// passed on to the host program it runs; the tool ends by it once that
+// program has ended.
 //
 // Environment: VELK_DEMO_VERBOSE (any non-empty value) makes each tool show
 // the host commands it runs on standard output.

@@ -12,6 +12,9 @@
 
 namespace {
 
+// How often a run looks for a stop signal to pass on to its host program.
+constexpr int STOP_POLL_MS = 2;
+
 // A word of a shown command, in double quotes when it holds a blank.
 std::string shown_word(const std::string& word) {
     return word.find_first_of(" \t") == std::string::npos ? word : "\"" + word + "\"";
@@ -77,6 +80,9 @@ int demo_host_run(const demo_run& run, const std::vector<std::string>& command,
     request.output = output_file.empty() ? nullptr : output_file.c_str();
     std::fflush(stdout);
     std::fflush(stderr);
+    // Stopped already: no host program starts. The tool ends by the stop
+    // once it has cleaned up (main.cpp).
+    if (plat_capture_held_stop() >= 0) return STATUS_INTERRUPTED;
     plat_capture* child = plat_capture_start(&request);
     if (child == nullptr) {
         return demo_fail(run,
@@ -84,9 +90,17 @@ int demo_host_run(const demo_run& run, const std::vector<std::string>& command,
                              (output_file.empty() ? "" : " with its output into " + output_file));
     }
     plat_capture_status status = {};
+    bool passed_on = false;
+    while (!plat_capture_poll(child, &status)) {
+        if (!passed_on && plat_capture_held_stop() >= 0) {
+            plat_capture_signal(child, plat_capture_held_stop());
+            passed_on = true;
+        }
+        plat_sleep_ms(STOP_POLL_MS);
+    }
     plat_capture_wait(child, &status);
 
-    if (status.signal == SIGINT) return STATUS_INTERRUPTED;
+    if (passed_on || status.signal == SIGINT) return STATUS_INTERRUPTED;
     if (status.signal != 0) {
         return demo_fail(run, command[0] + " ended by signal " + std::to_string(status.signal));
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/exit_status.h"
+#include "platform/capture.h"
 #include "tools/demo/demo.h"
 #include "velk_tool_names.h"
 
@@ -40,6 +41,10 @@ std::string spoken_names() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A stop signal (velk passes its interrupt on to the tool it runs) is
+    // held and passed on to the host program under way (host.cpp): the
+    // tool ends by it only once that program has ended.
+    plat_capture_hold_stops();
     demo_run run;
     demo_read_words(argc, argv, &run);
     for (const demo_tool& tool : tools) {
@@ -51,7 +56,9 @@ int main(int argc, char** argv) {
                 tool.name, tool.does);
             return STATUS_SUCCESS;
         }
-        return tool.run(run);
+        int status = tool.run(run);
+        if (plat_capture_held_stop() >= 0) plat_capture_end_by(plat_capture_held_stop());
+        return status;
     }
     std::fprintf(stderr,
                  "%s: not a tool of the demonstration toolchain; install this program as %s\n",
