@@ -104,7 +104,7 @@ void add_to_shared_file(const std::string& events, bool with_process) {
         // Started afresh: emptied in place, a link still followed. This
         // build's process comes first, whatever step this is.
         std::fclose(stream);
-        eng.trace.stream = plat_open_stream(eng.trace.file_name.c_str(), "w+b");
+        eng.trace.stream = plat_open_update_stream(eng.trace.file_name.c_str(), 1);
         if (eng.trace.stream != nullptr) std::setvbuf(eng.trace.stream, nullptr, _IONBF, 0);
         write_at(0, "[\n" + (with_process ? "" : process_event() + ",\n") + events + "\n]\n");
     }
@@ -144,7 +144,7 @@ void open_trace_file(const char* name) {
     if (!special && (eng.trace.lock = plat_lock_open(name)) == nullptr) {
         msg_error(MSG_CANNOT_WRITE, name);
     }
-    eng.trace.stream = plat_open_stream(name, special ? "wb" : "r+b");
+    eng.trace.stream = special ? plat_open_stream(name, "wb") : plat_open_update_stream(name, 0);
     if (eng.trace.stream == nullptr) msg_error(MSG_CANNOT_WRITE, name);
     // Every step is written through at once.
     std::setvbuf(eng.trace.stream, nullptr, _IONBF, 0);

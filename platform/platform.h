@@ -60,6 +60,12 @@ inline int plat_stream_getc(FILE* stream) {
 #endif
 }
 
+// Opens the named file for reading and writing in binary mode, creating it
+// when there is none; a link is followed. Its content is kept, or with
+// empty set cut to nothing in place (the file stays the same file). The
+// stream is not inherited by children. Null when it cannot be opened.
+FILE* plat_open_update_stream(const char* name, int empty);
+
 // Creates the named file exclusively and opens it for writing in text mode:
 // fails (null) when anything of that name exists already, a link included,
 // so that a name planted by someone else is never followed or overwritten.

@@ -98,6 +98,15 @@ FILE* plat_open_stream(const char* name, const char* mode) {
     return stream;
 }
 
+FILE* plat_open_update_stream(const char* name, int empty) {
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC | (empty ? O_TRUNC : 0);
+    int fd = open(native_name(name).c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, "r+b");
+    if (stream == nullptr) close(fd);
+    return stream;
+}
+
 FILE* plat_create_stream(const char* name, int* taken) {
     // "x" is O_CREAT|O_EXCL (which never follows a link), "e" O_CLOEXEC:
     // one system call less per tool command file than open and fdopen,

@@ -63,6 +63,19 @@ bool refused_as_taken() {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
+// A stream on the handle: the descriptor takes over the handle, the stream
+// the descriptor. Null, with the handle closed, when either cannot be made.
+FILE* stream_of(HANDLE handle, int flags, const char* mode) {
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, mode);
+    if (stream == nullptr) _close(fd);
+    return stream;
+}
+
 }  // namespace
 
 plat_file_kind plat_file_status(const char* name) {
@@ -165,6 +178,20 @@ FILE* plat_open_stream(const char* name, const char* mode) {
     return std::fopen(name, mode);
 }
 
+FILE* plat_open_update_stream(const char* name, int empty) {
+    // Shared for everything, as the file's lock is (lock.cpp); the handle
+    // is not inherited (no security attributes).
+    HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (empty && !SetEndOfFile(handle)) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    return stream_of(handle, _O_RDWR | _O_BINARY, "r+b");
+}
+
 FILE* plat_create_stream(const char* name, int* taken) {
     if (taken != nullptr) *taken = 0;
     HANDLE handle = create_new(name);
@@ -172,15 +199,7 @@ FILE* plat_create_stream(const char* name, int* taken) {
         if (taken != nullptr && refused_as_taken()) *taken = 1;
         return nullptr;
     }
-    // The descriptor takes over the handle, the stream the descriptor.
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
-    if (fd < 0) {
-        CloseHandle(handle);
-        return nullptr;
-    }
-    FILE* stream = _fdopen(fd, "w");
-    if (stream == nullptr) _close(fd);
-    return stream;
+    return stream_of(handle, _O_WRONLY | _O_TEXT, "w");
 }
 
 int plat_create_file(const char* name, int* taken) {
