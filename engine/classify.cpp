@@ -151,7 +151,7 @@ void count_source_ti_files() {
     for (const strlist* sources :
          {eng.c_files, eng.cxx_files, eng.ic_files, eng.pcp_files, eng.asm_files}) {
         for (uint32_t i = 0; i < strlist_count(sources); ++i) {
-            if (source_has_ti_file(static_cast<const dstring*>(strlist_get(sources, i)))) {
+            if (has_ti_file(name_text(static_cast<const dstring*>(strlist_get(sources, i))))) {
                 ++eng.ti_count;
             }
         }

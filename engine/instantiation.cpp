@@ -190,7 +190,7 @@ dstring* front_end_ti_name(const dstring* source) {
     dstring* base = derive_name(name_text(source), eng.ext_ti, 1);
     dstring* name = join_dir(name_text(eng.object_elsewhere_dir), name_text(base));
     dstring_free(base);
-    dstring* own = source_file_name(source, eng.ext_ti);
+    dstring* own = source_file_name(name_text(source), eng.ext_ti);
     bool same = std::strcmp(name_text(name), name_text(own)) == 0;
     dstring_free(own);
     if (!same) return name;
@@ -203,7 +203,7 @@ dstring* front_end_ti_name(const dstring* source) {
 void move_ti_file(const dstring* source, bool lend) {
     dstring* front_end_name = front_end_ti_name(source);
     if (front_end_name == nullptr) return;
-    dstring* own = source_file_name(source, eng.ext_ti);
+    dstring* own = source_file_name(name_text(source), eng.ext_ti);
     const char* from = name_text(lend ? own : front_end_name);
     const char* to = name_text(lend ? front_end_name : own);
     if (is_file(from)) plat_replace_file(from, to);
@@ -218,7 +218,7 @@ void ti_lend_to_front_end(const dstring* source) { move_ti_file(source, true); }
 void ti_take_back(const dstring* source) { move_ti_file(source, false); }
 
 int ti_after_front_end(const dstring* source, const dstring* written_in) {
-    if (!eng.auto_instantiate || !source_has_ti_file(source)) return 0;
+    if (!eng.auto_instantiate || !has_ti_file(name_text(source))) return 0;
     ++eng.ti_count;
     ti_prepend_header(source, written_in);
     return 1;
@@ -282,7 +282,7 @@ dstring* inst_intermediate_name(const dstring* name, const dstring* written_in) 
 }
 
 void ti_prepend_header(const dstring* source, const dstring* written_in) {
-    dstring* ti_name = source_file_name(source, eng.ext_ti);
+    dstring* ti_name = source_file_name(name_text(source), eng.ext_ti);
     // What can fail is asked first, before the copy exists.
     char* directory = current_dir();
     if (directory == nullptr) current_dir_failed();
@@ -314,7 +314,7 @@ void ti_prepend_header(const dstring* source, const dstring* written_in) {
 
 strlist* ti_source_instantiations(const dstring* source, int has_ti) {
     if (!eng.one_inst_per_obj || !has_ti) return nullptr;
-    dstring* ti_name = source_file_name(source, eng.ext_ti);
+    dstring* ti_name = source_file_name(name_text(source), eng.ext_ti);
     strlist* names = ti_instantiation_files(ti_name);
     dstring_free(ti_name);
     return names;

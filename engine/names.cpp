@@ -162,7 +162,7 @@ int make_dir(const char* name) {
 }
 
 int has_ti_file(const char* name) {
-    dstring* ti_name = derive_name(name, eng.ext_ti, 1);
+    dstring* ti_name = source_file_name(name, eng.ext_ti);
     int found = is_file(name_text(ti_name));
     dstring_free(ti_name);
     return found;
@@ -227,18 +227,11 @@ void object_place_settle() {
     eng.object_elsewhere_dir = directory;
 }
 
-dstring* source_file_name(const dstring* source, const char* extension) {
+dstring* source_file_name(const char* source, const char* extension) {
     if (eng.object_elsewhere != nullptr) {
         return derive_name(name_text(eng.object_elsewhere), extension, 0);
     }
-    return derive_name(name_text(source), extension, 1);
-}
-
-int source_has_ti_file(const dstring* source) {
-    dstring* ti_name = source_file_name(source, eng.ext_ti);
-    int found = is_file(name_text(ti_name));
-    dstring_free(ti_name);
-    return found;
+    return derive_name(source, extension, 1);
 }
 
 // ---- temporary and work files --------------------------------------------------

@@ -98,6 +98,9 @@ dstring* link_followed(const dstring* name);
 int is_file(const char* name);
 int is_dir(const char* name);
 int make_dir(const char* name);
+// Whether the source's template information file (source_file_name with
+// ext_ti: in the current directory, or beside an object named in another
+// directory) is an existing regular file.
 int has_ti_file(const char* name);
 // Whether the object's template information file lies beside it (the
 // object's name with ext_ti, directory kept): how a link finds out that an
@@ -121,10 +124,7 @@ void object_place_settle();
 // The name of a file made for the user's source with the extension: after
 // the object, beside it, when that lies elsewhere; else after the source in
 // the current directory.
-dstring* source_file_name(const dstring* source, const char* extension);
-// Whether the source's template information file (source_file_name with
-// ext_ti) is an existing regular file.
-int source_has_ti_file(const dstring* source);
+dstring* source_file_name(const char* source, const char* extension);
 
 // ---- temporary and work files --------------------------------------------------
 

@@ -79,7 +79,7 @@ void add_cxx_records(const strlist* sources, strlist* outputs) {
     if (strlist_count(sources) == 0) return;
     for (uint32_t i = 0; i < strlist_count(sources); ++i) {
         auto source = static_cast<const dstring*>(strlist_get(sources, i));
-        strlist_add(outputs, source_file_name(source, eng.ext_ti));
+        strlist_add(outputs, source_file_name(name_text(source), eng.ext_ti));
     }
     bool assembled = !eng.stop_at_ic && !eng.stop_at_src;
     if (eng.one_inst_per_obj && assembled) add_name(outputs, eng.inst_file);

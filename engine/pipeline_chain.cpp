@@ -32,7 +32,7 @@ void chain_add_temp(strlist* chain_temps, const dstring* name) {
 // directory it is compiled in.
 dstring* named_after(bool unnamed, const dstring* source, const char* extension) {
     if (unnamed) return derive_name(name_text(source), extension, 1);
-    return source_file_name(source, extension);
+    return source_file_name(name_text(source), extension);
 }
 
 // The name of a stage's product: the -o name when the run stops after this
