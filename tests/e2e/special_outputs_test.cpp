@@ -104,12 +104,12 @@ void expect_one_build_trace(const std::string& text) {
     EXPECT_TRUE(text.size() > 3 && text.compare(text.size() - 3, 3, "\n]\n") == 0) << text;
 }
 
-// The instantiation file, replaced as a whole, and the trace, written in
-// place.
+// The instantiation file, replaced as a whole, the trace, written in place,
+// and the dependency file, written over.
 TEST_F(SpecialOutputs, an_output_behind_a_link_is_written_where_the_link_leads) {
     const std::string listed = instantiating_source(box);
     const std::vector<linked_output> links = make_links(box);
-    for (const char* option : {"--instantiation_file", "-trace"}) {
+    for (const char* option : {"--instantiation_file", "-trace", "--dependency_file"}) {
         for (const linked_output& output : links) {
             SCOPED_TRACE(std::string(option) + " " + output.name);
             prepare_target(box, output);
@@ -120,6 +120,8 @@ TEST_F(SpecialOutputs, an_output_behind_a_link_is_written_where_the_link_leads) 
             if (std::string(option) == "-trace") {
                 // What the link leads to held no trace: started afresh.
                 expect_one_build_trace(text);
+            } else if (std::string(option) == "--dependency_file") {
+                EXPECT_EQ(text.rfind("a.obj: a.cc", 0), 0u) << text;
             } else {
                 // Merged with what the file held, as always.
                 EXPECT_EQ(text, listed + (output.target_exists ? "old.obj\n" : ""));
@@ -148,17 +150,18 @@ TEST_F(SpecialOutputs, a_pipe_or_a_device_named_as_an_output_is_written_through)
     struct output_case {
         const char* option;
         std::string source;
-        std::string expected;  // what the pipe receives; empty: a trace
+        std::string expected;  // how what the pipe receives begins; empty: a trace
     };
     const std::vector<output_case> outputs = {
         {"--instantiation_file", "a.cc", instantiating_source(box)},
         {"-trace", "a.cc", ""},
+        {"--dependency_file", "a.cc", "a.obj: a.cc"},
     };
     auto expect_written = [](const output_case& output, const std::string& text) {
         if (output.expected.empty()) {
             expect_one_build_trace(text);
         } else {
-            EXPECT_EQ(text, output.expected);
+            EXPECT_EQ(text.substr(0, output.expected.size()), output.expected) << text;
         }
     };
     // Where /proc/self/fd is (Linux), the link to the standard output.
