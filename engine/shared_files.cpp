@@ -221,8 +221,7 @@ dstring* inst_own_dir_new() {
     for (;;) {
         dstring* directory = name_from_path(temp_name(name_text(eng.inst_dir_path), "cc", ""));
         // Registered before it exists, so that no way out leaves it.
-        strlist* own = eng.shared_files.own_dirs;
-        strlist_add(own, dstring_copy(directory));
+        strlist_add(eng.shared_files.own_dirs, dstring_copy(directory));
         if (make_dir(name_text(directory)) == 0) return directory;
         // Not ours after all: unregistered at once, or this run's way out
         // would remove the directory of the build that holds the name.
@@ -232,13 +231,8 @@ dstring* inst_own_dir_new() {
         strlist_remove(own, last);
         dstring_free(registered);
         // Another build started in the same clock step may have taken the
-        // name: then it is that build's, and the next one is tried.
-        bool taken = plat_file_status(name_text(directory)) != PLAT_MISSING;
-        if (taken) {
-            uint32_t last = strlist_count(own) - 1;
-            dstring_free(static_cast<dstring*>(strlist_get(own, last)));
-            strlist_remove(own, last);
-        } else {
+        // name: then the next one.
+        if (plat_file_status(name_text(directory)) == PLAT_MISSING) {
             msg_error(MSG_CANNOT_CREATE_INST_DIR, name_text(directory));
         }
         dstring_free(directory);
