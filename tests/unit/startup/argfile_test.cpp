@@ -233,6 +233,17 @@ namespace {
 
 using args = std::vector<std::string>;
 
+// The name as a word of a response file, where a backslash (Windows'
+// separator) takes the next character: each one doubled.
+std::string response_word(const std::string& name) {
+    std::string word;
+    for (char c : name) {
+        if (c == '\\') word += '\\';
+        word += c;
+    }
+    return word;
+}
+
 class ArgfileExpansion : public Argfile {
 protected:
     temp_dir dir;
@@ -242,9 +253,9 @@ protected:
     // of the first.
     std::string write_chain(int levels, const std::string& reference = "-f ") {
         for (int level = levels; level >= 1; --level) {
-            std::string content = level == levels
-                                      ? std::string("deep")
-                                      : reference + dir.path("level" + std::to_string(level + 1));
+            std::string next = dir.path("level" + std::to_string(level + 1));
+            if (reference == "@") next = response_word(next);
+            std::string content = level == levels ? std::string("deep") : reference + next;
             dir.write("level" + std::to_string(level), content);
         }
         return dir.path("level1");
@@ -456,7 +467,7 @@ TEST_F(ResponseFiles, WordsThatNameNoReadableFileStandForThemselves) {
 TEST_F(ResponseFiles, NestAndMixWithCommandFiles) {
     std::string command = dir.write("command", "'from -f' @" + dir.path("last.rsp"));
     dir.write("last.rsp", "\"from @\"");
-    std::string response = dir.write("first.rsp", "a -f " + command + " b");
+    std::string response = dir.write("first.rsp", "a -f " + response_word(command) + " b");
     EXPECT_EQ(expand({"prog", "@" + response}), (args{"prog", "a", "from -f", "from @", "b"}));
     EXPECT_TRUE(recorded_errors.empty());
 }
@@ -472,7 +483,7 @@ TEST_F(ResponseFiles, NestUnderTheLimitsOfCommandFiles) {
     // words left are passed on as they are.
     recorded_errors.clear();
     std::string self = dir.path("self");
-    dir.write("self", "@" + self + " @" + self);
+    dir.write("self", "@" + response_word(self) + " @" + response_word(self));
     args result = expand({"prog", "@" + self});
     EXPECT_EQ(recorded_errors, (std::vector<recorded_error>{{ARGFILE_ERR_NESTING, ""}}));
     EXPECT_EQ(result.size(), 1u + 1001u);
