@@ -70,7 +70,9 @@ FILE* plat_open_update_stream(const char* name, int empty);
 // fails (null) when anything of that name exists already, a link included,
 // so that a name planted by someone else is never followed or overwritten.
 // When it fails, *taken (unless null) tells why: 1 when the system refused
-// because the name exists, 0 for any other reason. The caller decides on
+// because the name exists (on Windows also "access denied", a bounded number
+// of times in a row: the answer for a file whose deletion is pending and for
+// a directory of that name), 0 for any other reason. The caller decides on
 // that answer alone; asking afterwards whether the name exists would race
 // with whoever is creating and deleting it.
 FILE* plat_create_stream(const char* name, int* taken = nullptr);

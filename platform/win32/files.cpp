@@ -55,11 +55,26 @@ HANDLE create_new(const char* name) {
                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Refusals with "access denied" taken for a name in use since the last
+// creation that went otherwise.
+int denied_in_a_row = 0;
+// A file whose deletion is pending (an indexer or a virus scanner still
+// holds it) and a directory both refuse a new file of their name with
+// "access denied", as does a directory that cannot be written in. So many
+// refusals in a row count as names in use; beyond them the directory is
+// taken to be the cause.
+constexpr int DENIED_AS_TAKEN_MAX = 16;
+
 // Whether the creation that has just failed was refused because the name
-// exists. Only the system's own answer counts: the name may have been
-// deleted again by the time anyone looks.
+// exists (or is still going away). Only the system's own answer counts: the
+// name may have been deleted again by the time anyone looks.
 bool refused_as_taken() {
     DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && denied_in_a_row < DENIED_AS_TAKEN_MAX) {
+        ++denied_in_a_row;
+        return true;
+    }
+    denied_in_a_row = 0;
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
@@ -74,6 +89,12 @@ FILE* stream_of(HANDLE handle, int flags, const char* mode) {
     FILE* stream = _fdopen(fd, mode);
     if (stream == nullptr) _close(fd);
     return stream;
+}
+
+// The file is made: the count of refusals starts afresh.
+HANDLE created(HANDLE handle) {
+    if (handle != INVALID_HANDLE_VALUE) denied_in_a_row = 0;
+    return handle;
 }
 
 }  // namespace
@@ -194,7 +215,7 @@ FILE* plat_open_update_stream(const char* name, int empty) {
 
 FILE* plat_create_stream(const char* name, int* taken) {
     if (taken != nullptr) *taken = 0;
-    HANDLE handle = create_new(name);
+    HANDLE handle = created(create_new(name));
     if (handle == INVALID_HANDLE_VALUE) {
         if (taken != nullptr && refused_as_taken()) *taken = 1;
         return nullptr;
@@ -204,7 +225,7 @@ FILE* plat_create_stream(const char* name, int* taken) {
 
 int plat_create_file(const char* name, int* taken) {
     if (taken != nullptr) *taken = 0;
-    HANDLE handle = create_new(name);
+    HANDLE handle = created(create_new(name));
     if (handle == INVALID_HANDLE_VALUE) {
         if (taken != nullptr && refused_as_taken()) *taken = 1;
         return -1;
@@ -242,7 +263,7 @@ int plat_write_and_close(int file, const char* text, std::size_t size) {
 void plat_close_file(int file) { _close(file); }
 
 int plat_reserve_name(const char* name) {
-    HANDLE handle = create_new(name);
+    HANDLE handle = created(create_new(name));
     if (handle == INVALID_HANDLE_VALUE) return refused_as_taken() ? 1 : -1;
     CloseHandle(handle);
     return 0;

@@ -183,6 +183,51 @@ TEST(PlatWin32Files, AReadOnlyFileGoesOnlyOnceMadeWritable) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+// A file whose deletion is pending (still held open by someone) refuses a
+// new file of its name, on Windows with "access denied": the name counts as
+// in use, so that the temporary names move on to the next one; so does a
+// directory. Refusals with "access denied" without end (a directory no file
+// can be made in) stop counting as names in use after a while. (Wine
+// answers "exists" for both.)
+TEST(PlatWin32Files, ANameWhoseDeletionIsPendingIsInUse) {
+    ScratchDir scratch;
+    std::string file = scratch.name("pending.tmp");
+    HANDLE held = CreateFileA(file.c_str(), GENERIC_READ | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(DeleteFileA(file.c_str()));
+    int taken = 0;
+    FILE* stream = plat_create_stream(file.c_str(), &taken);
+    DWORD refusal = GetLastError();
+    if (stream != nullptr) std::fclose(stream);
+    CloseHandle(held);
+    if (stream != nullptr) GTEST_SKIP() << "this system removes a file held open at once";
+    EXPECT_EQ(taken, 1) << "refused with error " << refusal;
+
+    std::string directory = scratch.name("dir");
+    ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
+    int answers_taken = 0;
+    bool denied = false;
+    for (int i = 0; i < 40; ++i) {
+        int file_taken = -1;
+        EXPECT_EQ(plat_create_file(directory.c_str(), &file_taken), -1);
+        denied = GetLastError() == ERROR_ACCESS_DENIED;
+        answers_taken += file_taken;
+        if (file_taken == 0) break;
+    }
+    if (!denied) {
+        EXPECT_EQ(answers_taken, 40);
+        return;
+    }
+    EXPECT_GE(answers_taken, 8);
+    EXPECT_LT(answers_taken, 40);
+    // The count starts afresh once it has run out.
+    int again_taken = -1;
+    EXPECT_EQ(plat_create_file(directory.c_str(), &again_taken), -1);
+    EXPECT_EQ(again_taken, 1);
+}
+
 TEST(PlatWin32Files, ALinkToADirectoryIsAnEntryOfItsOwn) {
     ScratchDir scratch;
     fs::create_directory(scratch.path() / "dir");
