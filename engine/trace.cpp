@@ -74,7 +74,9 @@ std::string process_id() {
 // names its outputs after.
 std::string process_event() {
     std::string name = "velk";
-    if (eng.base_file != nullptr) name += " " + std::string(dstring_text(eng.base_file));
+    // Appended in place: g++ 12 at -O3 warns (-Wrestrict) falsely about
+    // " " + std::string.
+    if (eng.base_file != nullptr) name.append(" ").append(dstring_text(eng.base_file));
     return "{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":" + process_id() +
            ",\"args\":{\"name\":" + json_string(name) + "}}";
 }
