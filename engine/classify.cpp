@@ -5,6 +5,8 @@
 #include "engine/classify.h"
 
 #include <cctype>
+#include <cstddef>
+#include <initializer_list>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -148,10 +150,14 @@ void take_input(const char* argument) {
 // Every source with a template information file counts: in the current
 // directory, or beside an object named in another directory.
 void count_source_ti_files() {
-    for (const strlist* sources :
-         {eng.c_files, eng.cxx_files, eng.ic_files, eng.pcp_files, eng.asm_files}) {
+    const std::initializer_list<const strlist*> groups = {eng.c_files, eng.cxx_files, eng.ic_files,
+                                                          eng.pcp_files, eng.asm_files};
+    std::size_t total = 0;
+    for (const strlist* sources : groups) total += strlist_count(sources);
+    name_presence presence = presence_for(total);
+    for (const strlist* sources : groups) {
         for (uint32_t i = 0; i < strlist_count(sources); ++i) {
-            if (has_ti_file(name_text(static_cast<const dstring*>(strlist_get(sources, i))))) {
+            if (has_ti_file(name_text(static_cast<const dstring*>(strlist_get(sources, i))), &presence)) {
                 ++eng.ti_count;
             }
         }

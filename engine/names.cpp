@@ -161,9 +161,85 @@ int make_dir(const char* name) {
     return plat_make_dir(name) == 0 ? 0 : 1;
 }
 
-int has_ti_file(const char* name) {
+namespace {
+
+// Entries listed per name asked, and at least, before a listing gives up.
+constexpr std::size_t ENTRIES_PER_NAME = 32;
+constexpr std::size_t ENTRIES_AT_LEAST = 256;
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
+
+std::string folded(const char* text, std::size_t length) {
+    std::string key(text, length);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+// Whether the system might find a file under a name that no listing shows
+// as it is spelled.
+bool spelled_otherwise(const char* file, std::size_t length) {
+    if (length == 0 || file[length - 1] == '.' || file[length - 1] == ' ') return true;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(file[i]) >= 0x80 || file[i] == '~') return true;
+    }
+    return false;
+}
+
+listed_directory list_directory(const std::string& directory, std::size_t limit) {
+    listed_directory listed = {false, {}};
+    dstring* pattern = join_dir(directory.empty() ? "." : directory.c_str(), "*.*");
+    const char* entry = nullptr;
+    plat_listing* listing = plat_listing_open(name_text(pattern), &entry);
+    dstring_free(pattern);
+    if (listing == nullptr) return listed;
+    std::size_t seen = 0;
+    for (; entry != nullptr && seen < limit; entry = plat_listing_next(listing), ++seen) {
+        listed.names.insert(folded(entry, std::strlen(entry)));
+    }
+    listed.whole = entry == nullptr;
+    plat_listing_close(listing);
+    if (!listed.whole) listed.names.clear();
+    return listed;
+}
+
+}  // namespace
+
+name_presence presence_for(std::size_t names) {
+    // Where a look-up costs the same in any directory, no listing pays.
+    if (!plat_missing_name_searches()) return {0, {}};
+    return {ENTRIES_AT_LEAST + ENTRIES_PER_NAME * names, {}};
+}
+
+bool presence_may_exist(name_presence& presence, const char* name) {
+    if (presence.entry_limit == 0) return true;
+    std::size_t length = std::strlen(name);
+    std::size_t file = length;
+    while (file > 0 && !is_separator(name[file - 1])) --file;
+    if (spelled_otherwise(name + file, length - file)) return true;
+    // The directory as the name spells it, without its separator; a name
+    // in a root or after a drive letter alone is left to its look-up.
+    std::string directory;
+    if (file > 0) {
+        if (name[file - 1] == ':' || file == 1 || is_separator(name[file - 2])) return true;
+        directory.assign(name, file - 1);
+    }
+    auto found = presence.directories.find(directory);
+    if (found == presence.directories.end()) {
+        found = presence.directories.emplace(directory, list_directory(directory, presence.entry_limit))
+                    .first;
+    }
+    const listed_directory& listed = found->second;
+    return !listed.whole || listed.names.count(folded(name + file, length - file)) != 0;
+}
+
+int has_ti_file(const char* name, name_presence* presence) {
     dstring* ti_name = source_file_name(name, eng.ext_ti);
-    int found = is_file(name_text(ti_name));
+    const char* text = name_text(ti_name);
+    int found = presence == nullptr || presence_may_exist(*presence, text) ? is_file(text) : 0;
     dstring_free(ti_name);
     return found;
 }
@@ -273,8 +349,8 @@ dstring* temp_file(const char* extension) {
     dstring* directory = temp_directory();
     char* name = nullptr;
     if (eng.dry_run) {
-        // A dry run creates nothing.
-        name = temp_name(text_or_null(directory), TEMP_PREFIX, suffix_of(extension));
+        // A dry run creates nothing, and only shows the name.
+        name = temp_name_shown(text_or_null(directory), TEMP_PREFIX, suffix_of(extension));
     } else {
         // A name that cannot be created for another reason than being taken
         // (TMPDIR missing or read-only) is handed out all the same: the

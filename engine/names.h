@@ -14,7 +14,10 @@
 #pragma once
 
 #include <cstdio>
+#include <cstddef>
 #include <forward_list>
+#include <map>
+#include <set>
 #include <string>
 
 #include "support/dstring.h"
@@ -98,10 +101,36 @@ dstring* link_followed(const dstring* name);
 int is_file(const char* name);
 int is_dir(const char* name);
 int make_dir(const char* name);
+
+// Which of many names exist, asked before any tool runs: where the system
+// searches for a missing name (plat_missing_name_searches), each directory
+// the names lie in is listed once, and a name its listing does not hold is
+// missing without a look-up of its own. Where the system searches the whole
+// directory for a name that is missing (Windows under Wine, some network
+// file systems), a look-up per source would cost the size of the directory
+// each time. The listing stops after a number of entries in proportion to
+// the names asked, and a directory listed only in part, or not at all,
+// leaves every name in it to a look-up. Names are compared with the ASCII
+// letters folded, and a name a system might read as another spelling of a
+// file (non-ASCII, a short-name tilde, a trailing dot or blank) is always
+// looked up, so that a name that exists is never taken for missing.
+struct listed_directory {
+    bool whole;
+    std::set<std::string> names;  // folded
+};
+struct name_presence {
+    std::size_t entry_limit;  // entries listed per directory at most; 0: none
+    std::map<std::string, listed_directory> directories;
+};
+// A presence for the given number of names to be asked.
+name_presence presence_for(std::size_t names);
+// False when the name is certainly missing; true when it may exist (the
+// caller looks it up).
+bool presence_may_exist(name_presence& presence, const char* name);
 // Whether the source's template information file (source_file_name with
 // ext_ti: in the current directory, or beside an object named in another
-// directory) is an existing regular file.
-int has_ti_file(const char* name);
+// directory) is an existing regular file; with a presence, one of a batch.
+int has_ti_file(const char* name, name_presence* presence = nullptr);
 // Whether the object's template information file lies beside it (the
 // object's name with ext_ti, directory kept): how a link finds out that an
 // object came from C++.

@@ -59,10 +59,10 @@ void identify_inputs(input_set& inputs) {
     inputs.identified = true;
 }
 
-bool is_input(input_set& inputs, const char* name) {
+bool is_input(input_set& inputs, name_presence& presence, const char* name) {
     if (inputs.texts.count(name) != 0) return true;
     file_identity identity;
-    if (!identity_of(name, &identity)) return false;
+    if (!presence_may_exist(presence, name) || !identity_of(name, &identity)) return false;
     identify_inputs(inputs);
     return inputs.identities.count(identity) != 0;
 }
@@ -133,9 +133,10 @@ void refuse_overwriting_inputs() {
     add_link_products(outputs);
     if (!eng.trace.file_name.empty()) list_add_word(outputs, eng.trace.file_name.c_str());
     input_set inputs = given_inputs();
+    name_presence presence = presence_for(strlist_count(outputs));
     for (uint32_t i = 0; i < strlist_count(outputs); ++i) {
         const char* output = name_text(static_cast<dstring*>(strlist_get(outputs, i)));
-        if (is_input(inputs, output)) msg_error(MSG_OUTPUT_IS_INPUT, output);
+        if (is_input(inputs, presence, output)) msg_error(MSG_OUTPUT_IS_INPUT, output);
     }
     strlist_destroy(outputs, strlist_release_dstring);
 }

@@ -178,6 +178,12 @@ int plat_setenv(const char* name, const char* value);  // 0, or -1
 // program writes into the names it forms: the backslash on Windows, the slash
 // on POSIX. Names are read with either separator on every platform.
 const char* plat_exe_suffix();
+// Whether the system may search a whole directory to find that a name is
+// missing (Windows: names compared without case, on FAT, network shares and
+// under Wine), so that many such look-ups in one directory cost more than
+// one listing of it. 0 where a look-up costs the same however large the
+// directory (POSIX).
+int plat_missing_name_searches();
 char plat_path_list_separator();
 char plat_dir_separator();
 // 1 where the user gives commands to a POSIX shell (/bin/sh and its kin), so

@@ -713,6 +713,10 @@ char* temp_name(const char* directory, const char* prefix, const char* suffix) {
     return next_temp_name(directory, prefix, suffix, true);
 }
 
+char* temp_name_shown(const char* directory, const char* prefix, const char* suffix) {
+    return next_temp_name(directory, prefix, suffix, false);
+}
+
 temp_create_result temp_create(const char* directory, const char* prefix, const char* suffix,
                                FILE** stream, char** name) {
     return temp_create_in(nullptr, directory, prefix, suffix, stream, name);

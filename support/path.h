@@ -47,6 +47,11 @@ void path_reset();
 // Null when memory fails, the prefix is too long, or every name of the
 // pattern is taken.
 char* temp_name(const char* directory, const char* prefix, const char* suffix);
+// A name of temp_name's pattern that no earlier call of the run returned,
+// for a run that creates nothing and only shows the name: the file system
+// is not asked about it (where a missing name is searched for, every
+// question costs the size of the directory).
+char* temp_name_shown(const char* directory, const char* prefix, const char* suffix);
 
 // How temp_create ended.
 enum temp_create_result {

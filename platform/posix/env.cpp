@@ -12,6 +12,8 @@ int plat_setenv(const char* name, const char* value) {
 
 const char* plat_exe_suffix() { return ""; }
 
+int plat_missing_name_searches() { return 0; }
+
 char plat_path_list_separator() { return ':'; }
 
 char plat_dir_separator() { return '/'; }

@@ -50,6 +50,10 @@ const char* plat_exe_suffix() {
     return ".exe";
 }
 
+int plat_missing_name_searches() {
+    return 1;
+}
+
 char plat_path_list_separator() {
     return ';';
 }

@@ -206,6 +206,33 @@ TEST_F(NamesEngine, has_ti_file_looks_for_a_regular_file_in_the_current_director
     EXPECT_EQ(remove_tree(scratch.c_str()), 0);
 }
 
+TEST_F(EngineInScratchDir, a_presence_finds_missing_names_in_one_listing_and_never_misses_a_file) {
+    touch("A.obj");
+    plat_make_dir("sub");
+    touch("sub/x.ti");
+    // Listed on every system here, as where a missing name is searched for.
+    name_presence presence = presence_for(4);
+    presence.entry_limit = 100;
+    struct {
+        const char* name;
+        bool may_exist;
+    } cases[] = {
+        {"A.obj", true},          {"a.OBJ", true},   // the letters' case aside
+        {"b.obj", false},         {"sub/x.ti", true}, {"sub\\y.ti", false},
+        {"none/a.obj", true},     // a directory that cannot be listed
+        {"b~1.obj", true},        {"b.obj.", true}, {"b\xc3\xa4.obj", true},  // other spellings
+        {"/b.obj", true},         {"C:b.obj", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(presence_may_exist(presence, c.name), c.may_exist) << c.name;
+
+    // A listing cut short knows of nothing missing, nor does none at all.
+    name_presence small = presence_for(0);
+    small.entry_limit = 1;
+    EXPECT_TRUE(presence_may_exist(small, "b.obj"));
+    small.entry_limit = 0;
+    EXPECT_TRUE(presence_may_exist(small, "b.obj"));
+}
+
 TEST(FileQueries, tell_files_from_directories) {
     std::string scratch = test_scratch_dir();
     std::string file = scratch + "/f.txt";
