@@ -1,15 +1,16 @@
 // The baseline of the build benchmarks: starts the tool sequence a recorded
 // build ran, with the same command files, directly one after another with
-// posix_spawn and waitpid, and does nothing else. The control program's
-// overhead is its build time over this program's.
+// vfork, execve and waitpid (the cheapest start POSIX offers), and does
+// nothing else. The control program's overhead is its build time over this
+// program's.
 //
 //   direct_spawn <tool dir> <plan>
 //
 // Each line of the plan is "tool command-file" (written by the recording
 // build of fast_tool.cpp); the tool is started as "<tool dir>/tool -f
 // command-file". Exits 1 when a tool cannot be started or fails.
-#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -39,8 +40,12 @@ bool read_plan(const char* tool_dir, const char* plan_name, std::vector<tool_sta
 bool run(tool_start& start) {
     char option[] = "-f";
     char* argv[] = {start.program.data(), option, start.command_file.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0) return false;
+    pid_t child = vfork();
+    if (child == 0) {
+        execve(argv[0], argv, environ);
+        _exit(127);
+    }
+    if (child < 0) return false;
     int status = 0;
     if (waitpid(child, &status, 0) != child) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -27,15 +27,9 @@ for velk in "$@"; do programs+=("$(realpath "$velk")"); done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velk-instructions.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/src" "$work/tmp"
 cd "$work"
-unset VELKOPT
-export TMPDIR=$work/tmp
-export VELKBIN=$build/bench/tools-fast
-for ((i = 1; i <= 1000; ++i)); do
-    printf 'int f%d(int x) { return x + %d; }\n' "$i" "$i" >"src/s$i.c"
-done
-sources() { for ((i = 1; i <= $1; ++i)); do printf 'src/s%d.c ' "$i"; done; }
+. "$top/bench/sources.sh"
+bench_sources "$build/bench/tools-fast"
 
 # The instructions velk itself executes (its tools are not followed).
 instructions() {

@@ -7,7 +7,7 @@
 #
 # 1. Builds of 1, 10, 100 and 400 C sources with a trivial tool (fast_tool)
 #    against direct_spawn, which starts the same tools with the same command
-#    files directly (posix_spawn and waitpid): the ratio is velk's overhead.
+#    files directly (vfork, execve and waitpid): the ratio is velk's overhead.
 #    The temporary files lie in the build directory's file system, and for
 #    100 and 400 sources once more on a memory file system (/dev/shm).
 # 2. velk -v0 (commands shown, none started) with 100 and 1,000 sources
@@ -52,14 +52,8 @@ work=$build/bench-run
 rm -rf "$work"
 mkdir -p "$work/src" "$work/tmp" "$work/plans"
 cd "$work"
-unset VELKOPT
-export TMPDIR=$work/tmp
-export VELKBIN=$fast_tools
-
-for ((i = 1; i <= 1000; ++i)); do
-    printf 'int f%d(int x) { return x + %d; }\n' "$i" "$i" >"src/s$i.c"
-done
-sources() { for ((i = 1; i <= $1; ++i)); do printf 'src/s%d.c ' "$i"; done; }
+. "$top/bench/sources.sh"
+bench_sources "$fast_tools"
 
 results=$work/results.txt
 : >"$results"
@@ -123,7 +117,7 @@ rss_one=$("$maxrss" "$velk" -v0 src/s1.c)
 rss_gcc=$("$maxrss" gcc -### -c $(sources 1000) 2>/dev/null)
 
 echo
-echo "-- build with the trivial tool: velk against direct posix_spawn starts"
+echo "-- build with the trivial tool: velk against direct vfork + execve starts"
 printf '%-12s %12s %12s   %s\n' sources velk direct "ratio velk/direct"
 for n in 1 10 100 400; do
     printf '%-12s %s %s   %s\n' "$n" "$(ms "$(median_of "build$n" 0)")" \

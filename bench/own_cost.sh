@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# velk's own cost in a sequential build: builds of 1, 100 and 1,000 C
+# sources with the trivial tool, the temporary files in the build directory,
+# against direct_spawn, which starts the same tools with the same command
+# files directly (vfork, execve and waitpid). Several velk programs can be
+# timed side by side in the same run (each labelled), so that the ratios of
+# builds from different commits, or of different presets, compare.
+#
+#   bench/own_cost.sh [rounds] [label=velk ...]   (default 3 rounds; the
+#                                                  bench build's velk)
+#
+# VELK_BENCH_BUILD names another build directory for the tools, VELK_BENCH_CPU
+# the processor to pin to, VELK_BENCH_SIZES the source counts ("1 100 1000").
+# Rounds, rotation and medians as in bench/run.sh (bench/rounds.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+rounds=${1:-3}
+shift || true
+
+build=${VELK_BENCH_BUILD:-$top/build/bench}
+[ -f "$build/CMakeCache.txt" ] || cmake --preset bench -B "$build" >/dev/null
+cmake --build "$build" --target velk fast_tool fast_tool_record direct_spawn >/dev/null
+labels=() programs=()
+for given in "$@"; do
+    labels+=("${given%%=*}")
+    programs+=("$(realpath "${given#*=}")")
+done
+if [ ${#programs[@]} -eq 0 ]; then
+    labels=(velk)
+    programs=("$build/bin/velk")
+fi
+
+record_tools=$build/bench/tools-record
+direct=$build/bench/direct_spawn
+allowed=$(awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status)
+cpu=${VELK_BENCH_CPU:-${allowed##*[,-]}}
+
+work=$build/own-cost-run
+rm -rf "$work"
+mkdir -p "$work/plans"
+cd "$work"
+. "$top/bench/sources.sh"
+bench_sources "$build/bench/tools-fast"
+results=$work/results.txt
+: >"$results"
+. "$top/bench/rounds.sh"
+
+sizes=${VELK_BENCH_SIZES:-1 100 1000}
+echo "== own cost: rounds $rounds, pinned to processor $cpu, load $(cut -d' ' -f1-3 /proc/loadavg)"
+for n in $sizes; do
+    mkdir -p "plans/$n"
+    VELK_BENCH_PLAN=$work/plans/$n VELKBIN=$record_tools "$build/bin/velk" $(sources "$n") >/dev/null
+    commands=()
+    for velk in "${programs[@]}"; do commands+=("$velk $(sources "$n")"); done
+    commands+=("$direct $VELKBIN plans/$n/plan")
+    runs=$((n >= 1000 ? 3 : n >= 100 ? 5 : 30))
+    measure "build$n" "$runs" "${commands[@]}"
+done
+
+reference=${#programs[@]}
+echo
+printf '%-28s' "ratio to the direct start"
+for n in $sizes; do printf '%24s' "$n sources"; done
+echo
+for ((k = 0; k < ${#programs[@]}; ++k)); do
+    printf '%-28s' "${labels[k]}"
+    for n in $sizes; do printf '%24s' "$(ratio_of "build$n" "$k" "$reference" | cut -d' ' -f1) "; done
+    echo
+done
+printf '%-28s' "direct start (ms)"
+for n in $sizes; do printf '%24s' "$(ms "$(median_of "build$n" "$reference")") "; done
+echo
