@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake --workflow --preset default
-MEMCHECK_BUILD="$PWD/build/default" bash scripts/memcheck.sh
+bash scripts/memcheck.sh
 bash scripts/real-library.sh build/default
 bash scripts/stress-make.sh build/default
 cmake --workflow --preset asan

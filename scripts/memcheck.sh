@@ -7,9 +7,13 @@
 # (the memory manager's pools, the kept texts of the path utilities and of
 # the environment, the shared line buffer).
 #
-#   scripts/memcheck.sh            builds build/memcheck (RelWithDebInfo)
+#   scripts/memcheck.sh            builds build/memcheck (RelWithDebInfo, the
+#                                  C library shared, so that valgrind sees
+#                                  every allocation)
 #   MEMCHECK_BUILD=dir scripts/memcheck.sh   uses that build tree instead
-#                                  (it must hold bin/velk and toolbin/)
+#                                  (it must hold bin/velk and toolbin/, and
+#                                  velk be built with VELK_STATIC_C_LIBRARY
+#                                  off)
 #
 # The stand-ins themselves are not traced.
 set -euo pipefail
@@ -19,7 +23,8 @@ command -v valgrind >/dev/null || { echo "memcheck.sh: valgrind is not installed
 build=${MEMCHECK_BUILD:-}
 if [ -z "$build" ]; then
     build="$root/build/memcheck"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+        -DVELK_STATIC_C_LIBRARY=OFF >/dev/null
     ninja -C "$build" velk velk_standin
 fi
 velk="$build/bin/velk"
