@@ -2,8 +2,10 @@
 // hook registry the target fills.
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "startup/argfile.h"
 #include "support/path.h"
@@ -53,9 +55,53 @@ void engine_create_lists() {
     eng.active_chains = strlist_new(INITIAL_ROOM);
 }
 
+namespace {
+
+// Whether the name stands in the lists before the given place (list, index).
+bool listed_before(std::size_t list, uint32_t index, const void* name) {
+    for (std::size_t l = 0; l <= list; ++l) {
+        const strlist* names = eng.*name_lists[l];
+        uint32_t end = l == list ? index : strlist_count(names);
+        for (uint32_t i = 0; i < end; ++i) {
+            if (strlist_get(names, i) == name) return true;
+        }
+    }
+    return false;
+}
+
+// Frees every name of the lists once: an option's word may stand in several
+// tool lists (option_word).
+void release_names() {
+    std::size_t total = 0;
+    for (strlist* engine_state::*list : name_lists) total += strlist_count(eng.*list);
+    // Straight from the heap: a failure here must not end the run again.
+    if (auto** names = static_cast<void**>(std::malloc(total * sizeof(void*) + 1))) {
+        std::size_t at = 0;
+        for (strlist* engine_state::*list : name_lists) {
+            for (uint32_t i = 0; i < strlist_count(eng.*list); ++i) names[at++] = strlist_get(eng.*list, i);
+        }
+        std::sort(names, names + total);
+        void** end = std::unique(names, names + total);
+        for (void** name = names; name != end; ++name) dstring_free(static_cast<dstring*>(*name));
+        std::free(names);
+        return;
+    }
+    // Out of memory, at the end of a run that ran out of it: each name is
+    // looked for among those before it instead.
+    for (std::size_t l = 0; l < std::size(name_lists); ++l) {
+        for (uint32_t i = 0; i < strlist_count(eng.*name_lists[l]); ++i) {
+            void* name = strlist_get(eng.*name_lists[l], i);
+            if (!listed_before(l, i, name)) dstring_free(static_cast<dstring*>(name));
+        }
+    }
+}
+
+}  // namespace
+
 void engine_release_lists() {
+    release_names();
     for (strlist* engine_state::*list : name_lists) {
-        if (eng.*list != nullptr) strlist_destroy(eng.*list, strlist_release_dstring);
+        if (eng.*list != nullptr) strlist_free(eng.*list);
         eng.*list = nullptr;
     }
     for (strlist* engine_state::*list : borrowing_lists) {

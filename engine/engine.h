@@ -228,6 +228,12 @@ struct engine_state {
     recompile_index recompile_seen;
     // The words of the tool lists that name files or directories.
     std::vector<file_value> file_values;
+    // The glued word made last for the option under way: the rows of one
+    // option that route it to several tools (-D to the C compiler, the
+    // assembler and the front end) put the one word into each of their
+    // lists and into recompile_opts, which then share it
+    // (engine_release_lists frees it once).
+    dstring* option_word = nullptr;
 
     // Option search list: pointers to option_entry rows (not copied), and
     // its index.

@@ -149,6 +149,7 @@ void dispatch(const option_entry* row, const char* value) {
 void process_option(const char* argument) {
     int matches = 0;
     following_argument following;
+    eng.option_word = nullptr;
     // An empty text has no second character to read.
     const char second = argument[0] ? argument[1] : '\0';
 
@@ -180,7 +181,18 @@ void add_tool_option(strlist* list, const option_entry* row, const char* value) 
             eng.file_values.push_back(
                 {list, strlist_count(list), static_cast<uint32_t>(std::strlen(name))});
         }
+        dstring* shared = eng.option_word;
+        std::size_t name_length = std::strlen(name);
+        if (!names_file && shared != nullptr &&
+            std::strncmp(name_text(shared), name, name_length) == 0 &&
+            std::strcmp(name_text(shared) + name_length, value) == 0) {
+            strlist_add(list, shared);
+            return;
+        }
         list_add_joined(list, name, value);
+        // A word that names a file may be made absolute in one list alone.
+        eng.option_word = names_file ? nullptr
+                                     : static_cast<dstring*>(strlist_get(list, strlist_count(list) - 1));
     } else {
         list_add_word(list, name);
         if (!(row->flags & OPT_PAIR)) return;
@@ -332,7 +344,10 @@ void add_recompile_option(const option_entry* row, const char* value) {
         strlist_add(eng.recompile_opts, dstring_new(word.c_str()));
         strlist_add(eng.recompile_opts, dstring_new(value));
     } else if (at < 0) {
-        strlist_add(eng.recompile_opts, dstring_new(word.c_str()));
+        // The word the option's tool lists hold already, where it is the same.
+        dstring* shared = eng.option_word;
+        bool same = shared != nullptr && text_of(shared) == word;
+        strlist_add(eng.recompile_opts, same ? shared : dstring_new(word.c_str()));
     }
     last_count = strlist_count(eng.recompile_opts);
 }

@@ -362,7 +362,9 @@ TEST_F(OptionsEngine, duplicate_check_follows_the_list) {
     feed({"-DY", "-DZ", "-DX"});
     EXPECT_EQ(texts(eng.recompile_opts), (words{"-DX", "-DY", "-DZ"}));
 
-    strlist_destroy(eng.recompile_opts, strlist_release_dstring);
+    // The record shares the words of the tool lists but -DY, the test's own.
+    dstring_free(static_cast<dstring*>(strlist_get(eng.recompile_opts, 1)));
+    strlist_free(eng.recompile_opts);
     eng.recompile_opts = strlist_new(10);
     feed({"-DZ"});
     EXPECT_EQ(texts(eng.recompile_opts), (words{"-DZ"}));
