@@ -166,7 +166,7 @@ sleepy_sources=$(for ((i = 1; i <= 64; ++i)); do printf 's%d.cpp ' "$i"; done)
 sleepy_build() {  # sleepy_build <velk> <velk options...>: the command that measure runs
     local driver=$1
     shift
-    echo "bash -c 'cd $work/sleepy && rm -rf Template.dir *.obj *.ti && VELKBIN=$standins VELK_STANDIN_SLEEP=fenk=100,*=10 $driver $* -c $sleepy_sources'"
+    echo "bash -c 'cd $work/sleepy && rm -rf Template.dir *.obj *.ti && VELKBIN=$standins $driver $* -c $sleepy_sources'"
 }
 sleepy=("$(sleepy_build "$velk" -j1)" "$(sleepy_build "$velk" -j)")
 if [ -n "$baseline" ]; then
@@ -183,7 +183,11 @@ pinned=0 measure chains 2 "${chains[@]}"
 pinned=0 measure make 2 \
     "bash -c 'cd $work/make-default && rm -rf Template.dir *.obj *.ti && make -s -f ../Makefile.inc -j16 MODE='" \
     "bash -c 'cd $work/make-plain && rm -rf Template.dir *.obj *.ti && make -s -f ../Makefile.inc -j16 MODE=--no_one_instantiation_per_object'"
+# Given here, not in the commands: hyperfine's table quotes a command with a
+# comma, which the rounds' reader would split.
+export VELK_STANDIN_SLEEP='fenk=100,*=10'
 pinned=0 measure sleepy 1 "${sleepy[@]}"
+unset VELK_STANDIN_SLEEP
 export VELKBIN=$standins
 measure shared 30 "${shared[@]}"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
