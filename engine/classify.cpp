@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <cstring>
 
+#include "engine/arguments.h"
 #include "engine/engine.h"
-#include "engine/main_flow.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/options.h"

@@ -4,7 +4,7 @@
 #include "support/dstring.h"
 #include "support/strlist.h"
 
-// Reads every argument from next_argument (main_flow.h) to the end.
+// Reads every argument from next_argument (arguments.h) to the end.
 void classify_inputs();
 // Whether the name ends with the extension, or with one of the list (closed
 // by a null entry), ignoring letter case; 0 for a null name or list.

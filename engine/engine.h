@@ -66,7 +66,7 @@ enum { LC_TIOF = 0, LC_IEEE = 1, LC_SREC = 2, LC_IHEX = 3, LC_NONE = 99 };
 enum { PP_ONLY = 1, PP_MAKE_DEPS = 2, PP_LINES = 4 };
 
 // Where next_argument stands: the VELKOPT words first, then the argument
-// vector from element 1 (main_flow).
+// vector from element 1 (arguments).
 struct argument_cursor {
     // The VELKOPT text, cut in place into its words as they are handed out.
     std::string env_words;

@@ -1,5 +1,5 @@
-// The main flow of a run: initialisation, the argument source, the fixed
-// order of the phases, and the one clean-up with the ways out of the process.
+// The main flow of a run: initialisation, the fixed order of the phases, and
+// the one clean-up with the ways out of the process.
 #pragma once
 
 // Runs the whole build; 0 when every tool succeeded, else 1.
@@ -7,18 +7,6 @@ int engine_main(int argc, char** argv);
 // Memory manager, option search list, lists and extension defaults; after
 // the target's registration, before the arguments are read.
 void engine_init();
-
-// ---- the argument source ---------------------------------------------------------
-
-// Takes the VELKOPT text (blanks and tabs trimmed; an empty value counts as
-// none) and the argument vector, which next_argument then walks from element
-// 1 on once the VELKOPT words are used up. The vector must stay valid while
-// arguments are read. engine_main calls it after the tool start-up; tests call
-// it to feed arguments to the option and input processing.
-void arguments_prepare(int argc, char** argv);
-// The next argument: first from VELKOPT, then from the argument vector;
-// null when both are used up.
-const char* next_argument();
 
 // ---- the clean-up and the ways out -----------------------------------------------
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/main_flow.h"
+#include "engine/arguments.h"
 #include "engine/messages.h"
 #include "engine/option_tables.h"
 #include "engine/trace.h"

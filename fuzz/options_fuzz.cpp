@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/arguments.h"
 #include "engine/classify.h"
 #include "engine/engine.h"
 #include "engine/main_flow.h"

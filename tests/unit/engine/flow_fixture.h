@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/arguments.h"
 #include "engine/engine.h"
 #include "engine/main_flow.h"
 #include "platform/capture.h"

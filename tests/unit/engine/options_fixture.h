@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/arguments.h"
 #include "engine/engine.h"
 #include "engine/main_flow.h"
 #include "engine/options.h"
