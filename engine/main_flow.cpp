@@ -1,17 +1,15 @@
 // The main flow of a run: engine_init, the fixed order of the phases from the
-// environment set-up to the exit status, and the one clean-up with the ways
-// out of the process.
+// environment set-up to the exit status, and the close of standard output.
 #include "engine/main_flow.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
-#include <string>
 
 #include "engine/arguments.h"
 #include "engine/classify.h"
 #include "engine/engine.h"
+#include "engine/exit.h"
 #include "engine/exit_status.h"
 #include "engine/jobserver.h"
 #include "engine/locator_formats.h"
@@ -55,9 +53,16 @@ void default_extension(const char* const*& setting, const char* const* fallback)
     if (setting == nullptr) setting = fallback;
 }
 
+// The parts of the modules above the ways out that every way out takes.
+const exit_step_table exit_steps = {
+    remove_unregistered_temp, chains_stop,      runner_stop,   jobserver_disconnect,
+    trace_close,              remove_run_files, inst_dir_leave, engine_close_output,
+};
+
 }  // namespace
 
 void engine_init() {
+    set_exit_steps(exit_steps);
     mmi_set_handler(engine_out_of_memory);
     std::set_new_handler(engine_out_of_new);
     mmi_init(static_cast<int16_t>(sizeof pool_table / sizeof pool_table[0]), pool_table);
@@ -180,107 +185,7 @@ int engine_main(int argc, char** argv) {
     return engine_close_output(status_sum == 0 ? STATUS_SUCCESS : STATUS_FAILED);
 }
 
-// ---- the one clean-up of the run and the ways out of the process ------------------
-
-namespace {
-
-void remove_names(const strlist* names) {
-    for (uint32_t i = 0; i < strlist_count(names); ++i) {
-        if (char* name = dstring_text(static_cast<dstring*>(strlist_get(names, i))))
-            remove_file(name);
-    }
-}
-
-// The lists of the compile chains cut short, which the clean-up takes over.
-void release_chain_lists() {
-    for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
-        strlist_destroy(static_cast<strlist*>(strlist_get(eng.active_chains, i)),
-                        strlist_release_dstring);
-    }
-}
-
-// Set only by programs that must outlive an engine_exit (main_flow.h). It
-// belongs to the process, not to a run, and engine_reset leaves it.
-engine_exit_hook exit_hook = nullptr;
-
-}  // namespace
-
-void set_engine_exit_hook(engine_exit_hook hook) {
-    exit_hook = hook;
-}
-
-namespace {
-
-// The note of a temporary file made but not yet registered (names.h) holds
-// one name at a time: the file goes while its name is noted.
-void remove_unregistered_temp() {
-    if (eng.unregistered_temp[0] != '\0') remove_file(eng.unregistered_temp);
-    temp_registered();
-}
-
-}  // namespace
-
-bool engine_cleanup_started() {
-    return eng.cleanup_started;
-}
-
-void engine_cleanup() {
-    if (eng.cleanup_started) return;
-    eng.cleanup_started = true;
-    // Every tool has ended by now: the tokens go back to make, and the
-    // timeline is complete.
-    jobserver_disconnect();
-    trace_close();
-
-    if (!eng.dry_run) {
-        // What a run cut short leaves behind: the command file of the tool
-        // that was running and the intermediate files of the compile chains
-        // under way. Their holders never get control back to delete them.
-        remove_names(eng.running_cmdfiles);
-        remove_unregistered_temp();
-        for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
-            remove_names(static_cast<const strlist*>(strlist_get(eng.active_chains, i)));
-        }
-        remove_names(eng.temp_files);
-    } else if (eng.tmp_ti_file != nullptr) {
-        // The header copy is the one file a dry run writes under a temporary
-        // name; still registered, it was cut short by an error.
-        release_temp(eng.tmp_ti_file);
-    }
-    inst_dir_leave();
-
-    release_chain_lists();
-    engine_reset();
-    // The record is at its start again, but the clean-up stays done: a later
-    // engine_exit (an error after the end of the build) must not run it again.
-    eng.cleanup_started = true;
-}
-
-void engine_exit(int status) {
-    // The step that failed may have made a file it had no time to register;
-    // the compile chains that still finish below make files of their own.
-    remove_unregistered_temp();
-    // Compile chains under way end first, as the sequential build would.
-    chains_stop(status);
-    // A tool of the sequential build, or one that a failure left behind.
-    runner_stop();
-    engine_cleanup();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (exit_hook != nullptr) exit_hook(status);
-    // Stopped by a signal such as SIGTERM, the program ends by it, so that a
-    // build system sees why; the interrupt ends with the status given, and
-    // output it cut short is no failure of its own.
-    if (plat_interrupt_pending()) {
-        plat_end_by_stop_signal();
-    } else {
-        status = engine_close_output(status);
-    }
-    // No signal handler ever comes here (stop signals are only recorded and
-    // acted on at safe points), so the ordinary exit is safe: it flushes and
-    // closes every stream still open and runs the exit handlers.
-    std::exit(status);
-}
+// ---- the end of the process ------------------------------------------------------
 
 int engine_close_output(int status) {
     bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
@@ -290,8 +195,4 @@ int engine_close_output(int status) {
     if (!lost) return status;
     msg_report('E', MSG_WRITE_ERROR);
     return status == STATUS_SUCCESS ? STATUS_FAILED : status;
-}
-
-void engine_check_interrupt() {
-    if (plat_interrupt_pending()) engine_exit(STATUS_INTERRUPTED);
 }

@@ -10,8 +10,8 @@
 #include <new>
 
 #include "engine/engine.h"
+#include "engine/exit.h"
 #include "engine/exit_status.h"
-#include "engine/main_flow.h"
 #include "engine/output_order.h"
 #include "startup/argfile.h"
 #include "support/path.h"

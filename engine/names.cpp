@@ -460,6 +460,42 @@ void forget_temp(const dstring* name) {
     unregister_temp(name, false);
 }
 
+namespace {
+
+void remove_names(const strlist* names) {
+    for (uint32_t i = 0; i < strlist_count(names); ++i) {
+        if (char* name = dstring_text(static_cast<dstring*>(strlist_get(names, i))))
+            remove_file(name);
+    }
+}
+
+}  // namespace
+
+// The note of a temporary file made but not yet registered holds one name at
+// a time: the file goes while its name is noted.
+void remove_unregistered_temp() {
+    if (eng.unregistered_temp[0] != '\0') remove_file(eng.unregistered_temp);
+    temp_registered();
+}
+
+void remove_run_files() {
+    if (!eng.dry_run) {
+        // What a run cut short leaves behind: the command file of the tool
+        // that was running and the intermediate files of the compile chains
+        // under way. Their holders never get control back to delete them.
+        remove_names(eng.running_cmdfiles);
+        remove_unregistered_temp();
+        for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
+            remove_names(static_cast<const strlist*>(strlist_get(eng.active_chains, i)));
+        }
+        remove_names(eng.temp_files);
+    } else if (eng.tmp_ti_file != nullptr) {
+        // The header copy is the one file a dry run writes under a temporary
+        // name; still registered, it was cut short by an error.
+        release_temp(eng.tmp_ti_file);
+    }
+}
+
 void delete_files(strlist* names) {
     if (names == nullptr) return;
     for (uint32_t i = 0; i < strlist_count(names); ++i) {

@@ -199,3 +199,10 @@ void forget_temp(const dstring* name);
 // Deletes every name of the list (remove_file), in order, and releases the
 // list with its names.
 void delete_files(strlist* names);
+// For the ways out (exit.h): deletes the file whose name is noted as not yet
+// registered, and takes the note back.
+void remove_unregistered_temp();
+// For the clean-up (exit.h): deletes the registered temporary files, the
+// running tools' command files and the files of the chains under way; a dry
+// run, which made none of these, only gives up its header copy.
+void remove_run_files();

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/exit.h"
 #include "engine/exit_status.h"
-#include "engine/main_flow.h"
 #include "engine/pipeline_chain.h"
 #include "platform/platform.h"
 

@@ -41,8 +41,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/exit.h"
 #include "engine/instantiation.h"
-#include "engine/main_flow.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "platform/platform.h"

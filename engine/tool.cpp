@@ -14,8 +14,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/exit.h"
 #include "engine/exit_status.h"
-#include "engine/main_flow.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/output_order.h"

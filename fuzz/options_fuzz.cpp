@@ -22,6 +22,7 @@
 #include "engine/arguments.h"
 #include "engine/classify.h"
 #include "engine/engine.h"
+#include "engine/exit.h"
 #include "engine/main_flow.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/platform.h"

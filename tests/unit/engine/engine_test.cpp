@@ -10,6 +10,7 @@
 #include "engine/arguments.h"
 #include "engine/classify.h"
 #include "engine/engine.h"
+#include "engine/exit.h"
 #include "engine/main_flow.h"
 #include "flow_fixture.h"
 

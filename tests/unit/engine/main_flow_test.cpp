@@ -10,6 +10,7 @@
 
 #include "engine/arguments.h"
 #include "engine/engine.h"
+#include "engine/exit.h"
 #include "engine/main_flow.h"
 #include "engine/names.h"
 #include "flow_capture.h"

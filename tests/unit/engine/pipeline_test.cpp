@@ -19,6 +19,7 @@
 
 #include "engine/classify.h"
 #include "engine/engine.h"
+#include "engine/exit.h"
 #include "engine/main_flow.h"
 #include "flow_capture.h"
 #include "flow_fixture.h"
