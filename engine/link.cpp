@@ -10,7 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/names.h"
-#include "engine/pipeline_chain.h"
+#include "engine/pipeline_schedule.h"
 #include "engine/tool.h"
 #include "platform/platform.h"
 #include "support/path.h"

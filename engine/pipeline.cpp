@@ -15,7 +15,6 @@
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/output_guard.h"
-#include "engine/pipeline_chain.h"
 #include "engine/pipeline_schedule.h"
 #include "engine/tool.h"
 #include "engine/trace.h"

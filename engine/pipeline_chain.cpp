@@ -11,7 +11,6 @@
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/options.h"
-#include "engine/pipeline_schedule.h"
 #include "engine/shared_files.h"
 #include "platform/platform.h"
 #include "support/mmi.h"
@@ -182,13 +181,13 @@ void start_instantiations(chain* c) {
     for (uint32_t i = 0; i < strlist_count(c->instantiations); ++i) {
         auto instantiation = static_cast<const dstring*>(strlist_get(c->instantiations, i));
         chain* child = chain_new(TOOL_CC, inst_intermediate_name(instantiation, written_in),
-                                 eng.ic_opts, nullptr, 0, true, c, last);
+                                 eng.ic_opts, nullptr, 0, true, c, last, c->schedule);
         child->owns_source = true;
         child->work_dir = c->own_dir != nullptr ? c->own_dir : eng.inst_dir_path;
         child->order = c->order + i + 1;
         last = child->output;
         ++c->children_left;
-        schedule_add(child);
+        c->schedule->added(child);
     }
     out_segment* own = c->output;
     c->output = output_open_after(last);
@@ -223,13 +222,14 @@ void end_chain(chain* c) {
     c->state = CHAIN_ENDED;
     output_close(c->output);
     c->output = nullptr;
-    schedule_ended(c);
+    c->schedule->ended(c);
 }
 
 }  // namespace
 
 chain* chain_new(int tool_type, dstring* source, const strlist* options, dstring* aux,
-                 int per_file, bool unnamed, chain* parent, out_segment* after) {
+                 int per_file, bool unnamed, chain* parent, out_segment* after,
+                 const chain_schedule* schedule) {
     auto* c = static_cast<chain*>(mmi_alloc(sizeof(chain)));
     *c = chain{};
     c->tool_type = tool_type;
@@ -239,6 +239,7 @@ chain* chain_new(int tool_type, dstring* source, const strlist* options, dstring
     c->per_file = per_file;
     c->unnamed = unnamed;
     c->parent = parent;
+    c->schedule = schedule;
     c->output = output_open_after(after);
     c->state = CHAIN_READY;
     c->temps = strlist_new(4);
@@ -318,13 +319,6 @@ void chain_free(chain* c) {
     mmi_free(c, sizeof(chain));
 }
 
-int compile_chain(int tool_type, dstring* source, const strlist* options, dstring* aux,
-                  int per_file) {
-    if (tool_type != TOOL_CXX && tool_type != TOOL_CC && tool_type != TOOL_ASM) return 0;
-    chain_batch_add(tool_type, source, options, aux, per_file, false);
-    return chain_batch_run();
-}
-
 dstring* chain_product(int tool_type, const dstring* source) {
     if (tool_type == TOOL_CXX && eng.stop_at_ic) return product_name(false, 1, source, eng.ext_ic);
     if (tool_type != TOOL_ASM && eng.stop_at_src) return product_name(false, 1, source, eng.ext_src);
@@ -345,11 +339,6 @@ void chain_named_files(int tool_type, const dstring* source, strlist* names) {
         if (eng.keep_temps) strlist_add(names, named_after(false, source, eng.ext_src));
     }
     strlist_add(names, product_name(false, eng.stop_at_obj, source, eng.ext_obj));
-}
-
-int compile_chain_unnamed(int tool_type, dstring* source, const strlist* options) {
-    chain_batch_add(tool_type, source, options, nullptr, 0, true);
-    return chain_batch_run();
 }
 
 void chain_enter(chain* c) {

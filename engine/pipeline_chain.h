@@ -1,7 +1,7 @@
 // Compile chains: one source through the front end, the C compiler and the
 // assembler, as records that advance one tool at a time, so that the chains
 // of a build can run side by side in one thread (pipeline_schedule.h runs
-// them). Also the names of the files a chain produces.
+// them, told by each chain what it added and when it ended). Also the names of the files a chain produces.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,15 @@ enum chain_state {
     CHAIN_ENDED,
 };
 
+struct chain;
+
+// What a chain tells the schedule that runs it (pipeline_schedule.h): a new
+// chain, of one of its instantiations, to run; and that it has ended.
+struct chain_schedule {
+    void (*added)(chain* c);
+    void (*ended)(chain* c);
+};
+
 struct chain {
     // What was asked for.
     int tool_type;
@@ -38,6 +47,7 @@ struct chain {
     bool owns_source;          // the source name is the chain's own
     const dstring* work_dir;   // null: the directory the run started in
     chain* parent;             // the chain whose instantiation this is, or null
+    const chain_schedule* schedule;  // the schedule that runs it
     // Its place in the order of the sequential build, and its output.
     uint64_t order;
     out_segment* output;
@@ -66,9 +76,11 @@ struct chain {
     strlist* own_options;
 };
 
-// A new chain, ready, with its segment placed after `after`.
+// A new chain, ready, with its segment placed after `after`, run by the
+// schedule.
 chain* chain_new(int tool_type, dstring* source, const strlist* options, dstring* aux,
-                 int per_file, bool unnamed, chain* parent, out_segment* after);
+                 int per_file, bool unnamed, chain* parent, out_segment* after,
+                 const chain_schedule* schedule);
 // Takes steps until the chain has a tool to start (state CHAIN_RUNNING with
 // job set), waits for its instantiations, or has ended. Runs in the chain's
 // context (chain_enter).
@@ -83,14 +95,6 @@ void chain_free(chain* c);
 // work on it, and makes it the chain a stop is charged to; null: none.
 void chain_enter(chain* c);
 
-// Compiles the source through its chain, as far as its kind and the stop
-// options take it, and returns the sum of the statuses of its tools.
-int compile_chain(int tool_type, dstring* source, const strlist* options, dstring* aux,
-                  int per_file);
-// compile_chain for a file the engine made itself (an instantiation, the
-// muncher output): its products take the names derived from it, never the
-// -o name, which belongs to the user's own source.
-int compile_chain_unnamed(int tool_type, dstring* source, const strlist* options);
 // The file that the chain of a source of the type leaves behind: the object,
 // or under -cc or -cs the stage's product where the chain stops.
 dstring* chain_product(int tool_type, const dstring* source);

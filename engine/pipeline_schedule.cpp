@@ -127,6 +127,8 @@ void drive() {
 
 }  // namespace
 
+namespace {
+
 void schedule_add(chain* c) {
     eng.schedule.batch.push_back(c);
     make_ready(c);
@@ -141,6 +143,11 @@ void schedule_ended(chain* c) {
     }
 }
 
+// What every chain of the schedule tells it.
+const chain_schedule schedule_calls = {schedule_add, schedule_ended};
+
+}  // namespace
+
 void compile_group(const strlist* sources, int tool_type, const strlist* options, dstring* aux,
                    int per_file) {
     for (uint32_t i = 0; i < strlist_count(sources); ++i) {
@@ -151,7 +158,8 @@ void compile_group(const strlist* sources, int tool_type, const strlist* options
 
 void chain_batch_add(int tool_type, dstring* source, const strlist* options, dstring* aux,
                      int per_file, bool unnamed) {
-    chain* c = chain_new(tool_type, source, options, aux, per_file, unnamed, nullptr, nullptr);
+    chain* c = chain_new(tool_type, source, options, aux, per_file, unnamed, nullptr, nullptr,
+                         &schedule_calls);
     c->order = static_cast<uint64_t>(eng.schedule.batch.size() + 1) << ORDER_SHIFT;
     schedule_add(c);
 }
@@ -175,6 +183,18 @@ int chain_batch_run() {
     }
     release_batch();
     return sum;
+}
+
+int compile_chain(int tool_type, dstring* source, const strlist* options, dstring* aux,
+                  int per_file) {
+    if (tool_type != TOOL_CXX && tool_type != TOOL_CC && tool_type != TOOL_ASM) return 0;
+    chain_batch_add(tool_type, source, options, aux, per_file, false);
+    return chain_batch_run();
+}
+
+int compile_chain_unnamed(int tool_type, dstring* source, const strlist* options) {
+    chain_batch_add(tool_type, source, options, nullptr, 0, true);
+    return chain_batch_run();
 }
 
 void chains_stop(int status) {

@@ -42,7 +42,11 @@ int chain_batch_run();
 // chain that ended the run.
 void chains_stop(int status);
 
-// Called by the chains: a new chain of an instantiation to run, and a chain
-// that has ended.
-void schedule_add(chain* c);
-void schedule_ended(chain* c);
+// Compiles the source through its chain, as far as its kind and the stop
+// options take it, and returns the sum of the statuses of its tools.
+int compile_chain(int tool_type, dstring* source, const strlist* options, dstring* aux,
+                  int per_file);
+// compile_chain for a file the engine made itself (an instantiation, the
+// muncher output): its products take the names derived from it, never the
+// -o name, which belongs to the user's own source.
+int compile_chain_unnamed(int tool_type, dstring* source, const strlist* options);
