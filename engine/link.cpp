@@ -15,28 +15,6 @@
 #include "platform/platform.h"
 #include "support/path.h"
 
-// ---- the target's standard libraries ------------------------------------------
-
-namespace {
-
-// The order of the questions: the C++ kinds first, then the C kinds.
-const int cxx_kinds[] = {LIB_CXX_OTHER, LIB_CXX};
-const int c_kinds[] = {LIB_C, LIB_MATH, LIB_FLOAT, LIB_RUNTIME};
-
-void add_kind(int tool_type, int kind, strlist* list) {
-    if (dstring* name = hooks.cc_lib_name_func(tool_type, kind)) strlist_add(list, name);
-}
-
-}  // namespace
-
-void add_target_libs(int tool_type, int cxx, strlist* list) {
-    if (list == nullptr) return;
-    if (cxx) {
-        for (int kind : cxx_kinds) add_kind(tool_type, kind, list);
-    }
-    for (int kind : c_kinds) add_kind(tool_type, kind, list);
-}
-
 // ---- munching ------------------------------------------------------------------
 
 namespace {

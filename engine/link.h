@@ -1,7 +1,6 @@
 // The link: one linker output from the objects, libraries and linked files;
 // for a C++ build an incremental link, the munching of its result and a
-// final link. Also the target's standard libraries, which the link and the
-// pre-linker are given.
+// final link.
 #pragma once
 
 #include "support/dstring.h"
@@ -16,6 +15,3 @@ int link_phase();
 // The linker's output: under -cl the -o name or the name derived from
 // base_file; otherwise a work file (a temporary name unless -tmp).
 dstring* link_output_name();
-// Appends the target's standard libraries for the tool, kind by kind: with
-// cxx the C++ kinds first, then the C kinds. Nothing for a null list.
-void add_target_libs(int tool_type, int cxx, strlist* list);

@@ -1,7 +1,9 @@
 // One run of one tool, in the order the run takes: the program path, the
 // command line (the target's builder or the engine's own), the vector
 // handed to the child and the -v echo, the command file, the start, and
-// what the way the tool ended means to the control program.
+// what the way the tool ended means to the control program. Also the
+// target's standard libraries, the other question a tool's words put to the
+// target's hooks.
 //
 // The vector goes to the child unchanged; where the system joins it into one
 // command line (Windows), forming and quoting that line is the platform
@@ -450,6 +452,28 @@ void write_cmdfile(tool_job* job) {
 }
 
 }  // namespace
+
+// ---- the target's standard libraries ------------------------------------------
+
+namespace {
+
+// The order of the questions: the C++ kinds first, then the C kinds.
+const int cxx_kinds[] = {LIB_CXX_OTHER, LIB_CXX};
+const int c_kinds[] = {LIB_C, LIB_MATH, LIB_FLOAT, LIB_RUNTIME};
+
+void add_kind(int tool_type, int kind, strlist* list) {
+    if (dstring* name = hooks.cc_lib_name_func(tool_type, kind)) strlist_add(list, name);
+}
+
+}  // namespace
+
+void add_target_libs(int tool_type, int cxx, strlist* list) {
+    if (list == nullptr) return;
+    if (cxx) {
+        for (int kind : cxx_kinds) add_kind(tool_type, kind, list);
+    }
+    for (int kind : c_kinds) add_kind(tool_type, kind, list);
+}
 
 // ---- the run -------------------------------------------------------------------
 

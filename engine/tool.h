@@ -1,6 +1,6 @@
 // Tool invocation: one run of one tool, from its program path, its command
 // line and its command file to the child process and the status it ends
-// with.
+// with; and the target's standard libraries a link tool is given.
 #pragma once
 
 #include <cstdio>
@@ -59,3 +59,8 @@ void tool_write_word(int tool_type, dstring* text, const char* word);
 // The first word after the program path that no command file can carry (it
 // holds a line end or a carriage return), or null.
 const char* tool_unwritable_word(const strlist* command);
+
+// The target's standard libraries for the tool (the link, the pre-linker),
+// asked of its library hook kind by kind and appended: with cxx the C++
+// kinds first, then the C kinds. Nothing for a null list.
+void add_target_libs(int tool_type, int cxx, strlist* list);
