@@ -4,9 +4,6 @@
 // instantiation file, the pre-linker and its object list.
 #pragma once
 
-#include <cstdio>
-
-#include "support/avl.h"
 #include "support/dstring.h"
 #include "support/strlist.h"
 
@@ -62,15 +59,5 @@ void inst_queue_intermediates(const strlist* instantiations, strlist* chain_temp
 // in one go, so that sources whose instantiations compile side by side, in
 // this build or another, lose no entry).
 void inst_record_objects(const strlist* compiled);
-// The instantiation file's lines as a set ordered by byte comparison; null
-// when the file is not an existing regular file.
-avl_node* inst_set_read(const dstring* name);
-// Adds the name unless the set has it already (then the name is released).
-avl_node* inst_set_add(avl_node* root, dstring* name);
-// Writes the set's non-empty names in ascending order, one a line.
-void inst_set_write(FILE* stream, avl_node* root);
-// Releases the set and its names.
-void inst_set_free(avl_node* root);
-
 int prelink_phase();
 void read_object_list();

@@ -37,15 +37,16 @@
 // through.
 #include "engine/shared_files.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/engine.h"
 #include "engine/exit.h"
-#include "engine/instantiation.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "platform/platform.h"
+#include "support/avl.h"
 #include "support/path.h"
 #include "support/textfile.h"
 
@@ -284,7 +285,54 @@ void inst_publish_object(const dstring* directory, const dstring* object) {
     dstring_free(to);
 }
 
+// ---- the instantiation file's names: the objects of all instantiations
+// compiled so far, across runs, one name a line in ascending byte order
+// without repeats; in memory a set ordered by byte comparison.
+
 namespace {
+
+int compare_names(void* key, void* data) {
+    return std::strcmp(dstring_text(static_cast<dstring*>(key)),
+                       dstring_text(static_cast<dstring*>(data)));
+}
+
+void write_name(void* data, void* stream) {
+    auto name = static_cast<dstring*>(data);
+    if (dstring_length(name) > 0) file_write_arg_ds(static_cast<FILE*>(stream), name, 1);
+}
+
+void release_name(void* data) {
+    dstring_free(static_cast<dstring*>(data));
+}
+
+// Adds the name unless the set has it already (then the name is released).
+avl_node* inst_set_add(avl_node* root, dstring* name) {
+    if (avl_find(root, name, compare_names) != nullptr) {
+        dstring_free(name);
+        return root;
+    }
+    return avl_insert(root, name, compare_names);
+}
+
+// The file's lines; null when the file is not an existing regular file.
+avl_node* inst_set_read(const dstring* name) {
+    if (!is_file(name_text(name))) return nullptr;
+    FILE* stream = file_open(name, "r");
+    avl_node* root = nullptr;
+    // The empty text the reader gives after a final newline enters the set
+    // too; the writer passes over it.
+    while (dstring* line = file_read_line(stream)) root = inst_set_add(root, dstring_copy(line));
+    file_close(stream);
+    return root;
+}
+
+// Writes the set's non-empty names in ascending order, one a line.
+void inst_set_write(FILE* stream, avl_node* root) { avl_walk_arg(root, write_name, stream); }
+
+// Releases the set and its names.
+void inst_set_free(avl_node* root) {
+    avl_free(root, release_name);
+}
 
 // The set with the names added (the list and its names are taken over).
 avl_node* with_names(avl_node* set, strlist* names) {
