@@ -9,8 +9,8 @@ target_compile_options(velk_warnings INTERFACE -Wall -Wextra
 # velk_module(<target> SOURCES <files...> [DEPS <targets...>])
 # One module as a static library of its own, so that each module builds (and
 # is tested) on its own: its sources, named one by one, and the modules it
-# uses. Modules that use each other name each other; CMake links such a
-# cycle of static libraries as it is.
+# uses, which the linker then takes after it, so that every call finds the
+# module that defines it.
 function(velk_module target)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${target} STATIC ${M_SOURCES})
