@@ -16,7 +16,7 @@
 #include "engine/engine.h"
 #include "engine/messages.h"
 #include "engine/names.h"
-#include "engine/pipeline_chain.h"
+#include "engine/products.h"
 #include "engine/tool.h"
 #include "support/textfile.h"
 

@@ -17,7 +17,6 @@
 #include "engine/link.h"
 #include "engine/messages.h"
 #include "engine/names.h"
-#include "engine/pipeline_chain.h"
 #include "engine/products.h"
 #include "platform/platform.h"
 

@@ -11,6 +11,7 @@
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/options.h"
+#include "engine/products.h"
 #include "engine/shared_files.h"
 #include "platform/platform.h"
 #include "support/mmi.h"
@@ -23,25 +24,6 @@ namespace {
 void chain_add_temp(strlist* chain_temps, const dstring* name) {
     strlist_add(chain_temps, anchored_name(name));
     temp_registered();
-}
-
-// The name of a file the chain makes for its source that is not the -o
-// name: a user's source's file follows its object (source_file_name); a
-// file the engine made itself keeps the name derived from it in the
-// directory it is compiled in.
-dstring* named_after(bool unnamed, const dstring* source, const char* extension) {
-    if (unnamed) return derive_name(name_text(source), extension, 1);
-    return source_file_name(name_text(source), extension);
-}
-
-// The name of a stage's product: the -o name when the run stops after this
-// stage and has a single source, else named after the source.
-// A file the engine made itself never takes the -o name.
-dstring* product_name(bool unnamed, int stops_here, const dstring* source, const char* extension) {
-    if (stops_here && eng.source_total == 1 && eng.output_file != nullptr && !unnamed) {
-        return dstring_copy(eng.output_file);
-    }
-    return named_after(unnamed, source, extension);
 }
 
 dstring* stage_output(const chain* c, int stops_here, const char* extension) {
@@ -317,28 +299,6 @@ void chain_free(chain* c) {
     dstring_free(c->own_dir);
     if (c->own_options != nullptr) strlist_destroy(c->own_options, strlist_release_dstring);
     mmi_free(c, sizeof(chain));
-}
-
-dstring* chain_product(int tool_type, const dstring* source) {
-    if (tool_type == TOOL_CXX && eng.stop_at_ic) return product_name(false, 1, source, eng.ext_ic);
-    if (tool_type != TOOL_ASM && eng.stop_at_src) return product_name(false, 1, source, eng.ext_src);
-    return product_name(false, eng.stop_at_obj, source, eng.ext_obj);
-}
-
-void chain_named_files(int tool_type, const dstring* source, strlist* names) {
-    if (tool_type == TOOL_CXX) {
-        strlist_add(names, product_name(false, eng.stop_at_ic, source, eng.ext_ic));
-        if (eng.stop_at_ic) return;
-    }
-    if (tool_type != TOOL_ASM) {
-        if (eng.stop_at_src) {
-            strlist_add(names, product_name(false, 1, source, eng.ext_src));
-            return;
-        }
-        // A work file, named after the source under -tmp.
-        if (eng.keep_temps) strlist_add(names, named_after(false, source, eng.ext_src));
-    }
-    strlist_add(names, product_name(false, eng.stop_at_obj, source, eng.ext_obj));
 }
 
 void chain_enter(chain* c) {

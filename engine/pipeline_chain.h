@@ -1,7 +1,7 @@
 // Compile chains: one source through the front end, the C compiler and the
 // assembler, as records that advance one tool at a time, so that the chains
 // of a build can run side by side in one thread (pipeline_schedule.h runs
-// them, told by each chain what it added and when it ended). Also the names of the files a chain produces.
+// them, told by each chain what it added and when it ended).
 #pragma once
 
 #include <cstdint>
@@ -94,11 +94,3 @@ void chain_free(chain* c);
 // Selects the chain's output segment and working directory for velk's own
 // work on it, and makes it the chain a stop is charged to; null: none.
 void chain_enter(chain* c);
-
-// The file that the chain of a source of the type leaves behind: the object,
-// or under -cc or -cs the stage's product where the chain stops.
-dstring* chain_product(int tool_type, const dstring* source);
-// Appends every file the chain of a source of the type writes under a name
-// in the user's space (not a temporary name): the stages' products as far
-// as the stop options go.
-void chain_named_files(int tool_type, const dstring* source, strlist* names);

@@ -1,5 +1,6 @@
 // The names of what a build makes: the groups of the user's sources that
-// compile (with the tool each enters through), and the locator's output.
+// compile (with the tool each enters through), the products of a source's
+// compile chain, and the locator's output.
 #pragma once
 
 #include <span>
@@ -20,3 +21,19 @@ struct source_group {
 std::span<const source_group> compiled_groups();
 // The locator's output: the -o name, else the name derived from base_file.
 dstring* located_name();
+// The name of a file a chain makes for its source that is not the -o name:
+// a user's source's file follows its object (source_file_name); a file the
+// engine made itself (unnamed) keeps the name derived from it in the
+// directory it is compiled in.
+dstring* named_after(bool unnamed, const dstring* source, const char* extension);
+// The name of a stage's product: the -o name when the run stops after this
+// stage and has a single source, else named after the source. A file the
+// engine made itself never takes the -o name.
+dstring* product_name(bool unnamed, int stops_here, const dstring* source, const char* extension);
+// The file that the chain of a source of the type leaves behind: the object,
+// or under -cc or -cs the stage's product where the chain stops.
+dstring* chain_product(int tool_type, const dstring* source);
+// Appends every file the chain of a source of the type writes under a name
+// in the user's space (not a temporary name): the stages' products as far
+// as the stop options go.
+void chain_named_files(int tool_type, const dstring* source, strlist* names);
