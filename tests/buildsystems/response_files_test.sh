@@ -9,14 +9,9 @@
 # Usage: response_files_test.sh <velk> <stand-in directory> <repository>
 set -euo pipefail
 velk=$1 toolbin=$2 repo=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/velk-rsp.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/buildsystems/checks.sh
+source "$(dirname "$0")/checks.sh"
+begin_checks rsp
 
 src=$work/src
 mkdir -p "$src/inc dir" "$src/sub dir"
@@ -103,5 +98,4 @@ $expected_words"
     [ "${records:-0}" -ge 2 ] || fail "$name: $records compiler runs"
 done
 
-[ $failures -eq 0 ] && echo "every word reached the tools as CMake meant it, with and without response files"
-exit $((failures > 0))
+end_checks "every word reached the tools as CMake meant it, with and without response files"
