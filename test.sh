@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test: the normal build (and with it a valgrind memory check of
+# Runs every test: the format check of every C++ file, the normal build (and with it a valgrind memory check of
 # real builds, a real C library compiled with make -j16 and two make builds
 # side by side in one directory, several rounds), the sanitizer
 # build, a clang build, the fuzz targets' corpus and regression replay (and
@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 cmake --workflow --preset default
 bash scripts/memcheck.sh
 bash scripts/real-library.sh build/default

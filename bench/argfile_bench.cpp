@@ -18,7 +18,7 @@ constexpr int ARGUMENT_COUNT = 1000000;
 // in five is quoted; none holds white space, so a word count equals the
 // argument count.
 class command_file {
-public:
+   public:
     command_file() {
         std::random_device random;
         name_ = (std::filesystem::temp_directory_path() /
@@ -28,11 +28,21 @@ public:
         if (out == nullptr) return;
         for (int i = 0; i < ARGUMENT_COUNT; ++i) {
             switch (i % 5) {
-                case 0: std::fprintf(out, "-DSYMBOL_%d=%d\n", i, i % 97); break;
-                case 1: std::fprintf(out, "src\\module_%d.c ", i); break;
-                case 2: std::fprintf(out, "\"-IC:\\include\\dir_%d\\\"\n", i); break;
-                case 3: std::fprintf(out, "-O%d ", i % 3); break;
-                default: std::fprintf(out, "obj/file_%d.obj\n", i); break;
+                case 0:
+                    std::fprintf(out, "-DSYMBOL_%d=%d\n", i, i % 97);
+                    break;
+                case 1:
+                    std::fprintf(out, "src\\module_%d.c ", i);
+                    break;
+                case 2:
+                    std::fprintf(out, "\"-IC:\\include\\dir_%d\\\"\n", i);
+                    break;
+                case 3:
+                    std::fprintf(out, "-O%d ", i % 3);
+                    break;
+                default:
+                    std::fprintf(out, "obj/file_%d.obj\n", i);
+                    break;
             }
         }
         std::fclose(out);
@@ -43,7 +53,7 @@ public:
 
     const std::string& name() const { return name_; }
 
-private:
+   private:
     std::string name_;
 };
 
@@ -108,7 +118,8 @@ void BM_word_count_fread(benchmark::State& state) {
         static char block[1 << 16];
         std::size_t got;
         while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
-            for (std::size_t i = 0; i < got; ++i) counter.feed(static_cast<unsigned char>(block[i]));
+            for (std::size_t i = 0; i < got; ++i)
+                counter.feed(static_cast<unsigned char>(block[i]));
         }
     });
 }

@@ -32,7 +32,9 @@ void to_posix_name(char* name) {
     }
 }
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Reads the whole command file into command[]; its length, or -1.
 long read_command_file(const char* name) {
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
     int fd = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return 1;
     static const char content[] = "; made by the benchmark's trivial tool\n";
-    bool written = write(fd, content, sizeof content - 1) == static_cast<ssize_t>(sizeof content - 1);
+    bool written =
+        write(fd, content, sizeof content - 1) == static_cast<ssize_t>(sizeof content - 1);
     return close(fd) == 0 && written ? 0 : 1;
 }

@@ -92,8 +92,12 @@ void fork_and_exec(benchmark::State& state) {
     }
 }
 
-void BM_vfork_exec(benchmark::State& state) { fork_and_exec<true>(state); }
-void BM_fork_exec(benchmark::State& state) { fork_and_exec<false>(state); }
+void BM_vfork_exec(benchmark::State& state) {
+    fork_and_exec<true>(state);
+}
+void BM_fork_exec(benchmark::State& state) {
+    fork_and_exec<false>(state);
+}
 
 void BM_plat_run(benchmark::State& state) {
     tool_run& run = the_run();

@@ -13,7 +13,9 @@
 namespace {
 
 // VELKOPT words are separated by newlines as well.
-bool is_separator(char c) { return is_blank(c) || c == '\n'; }
+bool is_separator(char c) {
+    return is_blank(c) || c == '\n';
+}
 
 const char* next_env_word() {
     argument_cursor& cursor = eng.arguments;
@@ -26,7 +28,8 @@ const char* next_env_word() {
         return nullptr;
     }
     size_t start = env_position;
-    while (env_position < env_words.size() && !is_separator(env_words[env_position])) ++env_position;
+    while (env_position < env_words.size() && !is_separator(env_words[env_position]))
+        ++env_position;
     if (env_position < env_words.size()) env_words[env_position++] = '\0';
     return env_words.c_str() + start;
 }
@@ -49,6 +52,7 @@ const char* next_argument() {
     if (cursor.env_left) {
         if (const char* word = next_env_word()) return word;
     }
-    if (cursor.vector_position < cursor.vector_count) return cursor.vector[cursor.vector_position++];
+    if (cursor.vector_position < cursor.vector_count)
+        return cursor.vector[cursor.vector_position++];
     return nullptr;
 }

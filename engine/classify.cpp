@@ -6,8 +6,8 @@
 
 #include <cctype>
 #include <cstddef>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/arguments.h"
 #include "engine/engine.h"
@@ -19,7 +19,9 @@
 
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 }  // namespace
 
@@ -42,7 +44,6 @@ int ends_with_any(const char* name, const char* const* extensions) {
     }
     return 0;
 }
-
 
 // ---- the classification --------------------------------------------------------
 
@@ -68,7 +69,8 @@ input_rule match_rule(const char* name) {
     if (ends_with_any(name, eng.ext_cxx_src)) return RULE_CXX_SOURCE;
     if (ends_with(name, eng.ext_ic)) return RULE_IC;
     if (ends_with_any(name, eng.ext_pcp_src)) return RULE_PCP;
-    if (ends_with_any(name, eng.ext_asm_src) || ends_with(name, eng.ext_src)) return RULE_ASM_SOURCE;
+    if (ends_with_any(name, eng.ext_asm_src) || ends_with(name, eng.ext_src))
+        return RULE_ASM_SOURCE;
     if (ends_with_any(name, eng.ext_obj_in) || ends_with(name, eng.ext_obj)) return RULE_OBJECT;
     if (ends_with_any(name, eng.ext_lib_in)) return RULE_LIBRARY;
     if (ends_with(name, eng.ext_link_out)) return RULE_LINKED;
@@ -106,7 +108,8 @@ strlist* rule_list(input_rule rule) {
 // No dot at all, or a "(" before the last dot: name, lib(mod.obj).
 int is_control(const char* argument) {
     const char* dot = std::strrchr(argument, '.');
-    return dot == nullptr || std::memchr(argument, '(', static_cast<size_t>(dot - argument)) != nullptr;
+    return dot == nullptr ||
+           std::memchr(argument, '(', static_cast<size_t>(dot - argument)) != nullptr;
 }
 
 void take_control(const char* argument) {
@@ -133,7 +136,8 @@ void take_input(const char* argument) {
     } else if (strlist* list = rule_list(rule)) {
         list_add_word(list, argument);
     }
-    if (hooks.cc_input_file_func != nullptr && hooks.cc_input_file_func(argument) != 0) recognised = 1;
+    if (hooks.cc_input_file_func != nullptr && hooks.cc_input_file_func(argument) != 0)
+        recognised = 1;
     if (!recognised) msg_error(MSG_UNHANDLED_INPUT, argument);
 
     // A source's object is made in the current directory; the link sees it
@@ -157,7 +161,8 @@ void count_source_ti_files() {
     name_presence presence = presence_for(total);
     for (const strlist* sources : groups) {
         for (uint32_t i = 0; i < strlist_count(sources); ++i) {
-            if (has_ti_file(name_text(static_cast<const dstring*>(strlist_get(sources, i))), &presence)) {
+            if (has_ti_file(name_text(static_cast<const dstring*>(strlist_get(sources, i))),
+                            &presence)) {
                 ++eng.ti_count;
             }
         }
@@ -203,8 +208,7 @@ namespace {
 
 // C++ sources, intermediate C or template information among the inputs.
 bool has_cxx_inputs() {
-    return strlist_count(eng.cxx_files) > 0 || strlist_count(eng.ic_files) > 0 ||
-           eng.ti_count != 0;
+    return strlist_count(eng.cxx_files) > 0 || strlist_count(eng.ic_files) > 0 || eng.ti_count != 0;
 }
 
 // For the warnings of the C compiler and the assembler, a run that stops at

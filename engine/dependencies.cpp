@@ -158,8 +158,8 @@ dstring* read_listing(const dstring* name) {
 
 // Runs the tool in its make-dependencies mode into a temporary listing and
 // reads back what follows its target; null when it wrote no rule.
-int tool_prerequisites(int tool_type, const char* word, dstring* source,
-                       const strlist* options, strlist** prerequisites) {
+int tool_prerequisites(int tool_type, const char* word, dstring* source, const strlist* options,
+                       strlist** prerequisites) {
     strlist* words = strlist_new(strlist_count(options) + 1);
     list_add_copies(words, options);
     list_add_word(words, word);
@@ -249,7 +249,8 @@ void write_dependency_file() {
     if (eng.dependency_rules != nullptr) std::fputs(name_text(eng.dependency_rules), stream);
     for (uint32_t i = 0; i < strlist_count(eng.dependency_headers); ++i) {
         dstring* rule = dstring_new("\n");
-        add_make_name(rule, name_text(static_cast<dstring*>(strlist_get(eng.dependency_headers, i))),
+        add_make_name(rule,
+                      name_text(static_cast<dstring*>(strlist_get(eng.dependency_headers, i))),
                       AS_TARGET);
         dstring_add(rule, ":\n");
         std::fputs(name_text(rule), stream);

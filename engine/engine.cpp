@@ -20,32 +20,48 @@ namespace {
 constexpr uint32_t INITIAL_ROOM = 10;
 
 // Lists of dstrings owned by the engine.
-strlist* engine_state::* const name_lists[] = {
-    &engine_state::cxx_files,  &engine_state::c_files,        &engine_state::ic_files,
-    &engine_state::pcp_files,  &engine_state::asm_files,      &engine_state::obj_files,
-    &engine_state::lib_files,  &engine_state::out_files,      &engine_state::abs_files,
+strlist* engine_state::*const name_lists[] = {
+    &engine_state::cxx_files,
+    &engine_state::c_files,
+    &engine_state::ic_files,
+    &engine_state::pcp_files,
+    &engine_state::asm_files,
+    &engine_state::obj_files,
+    &engine_state::lib_files,
+    &engine_state::out_files,
+    &engine_state::abs_files,
     &engine_state::input_files,
-    &engine_state::temp_files, &engine_state::asm_opts,       &engine_state::c_opts,
-    &engine_state::ic_opts,    &engine_state::cxx_opts,       &engine_state::lc_opts,
-    &engine_state::link_opts,  &engine_state::munch_opts,     &engine_state::prelink_opts,
-    &engine_state::dump_opts,  &engine_state::recompile_opts, &engine_state::running_cmdfiles,
-    &engine_state::dependency_headers, &engine_state::dependency_unnamed,
+    &engine_state::temp_files,
+    &engine_state::asm_opts,
+    &engine_state::c_opts,
+    &engine_state::ic_opts,
+    &engine_state::cxx_opts,
+    &engine_state::lc_opts,
+    &engine_state::link_opts,
+    &engine_state::munch_opts,
+    &engine_state::prelink_opts,
+    &engine_state::dump_opts,
+    &engine_state::recompile_opts,
+    &engine_state::running_cmdfiles,
+    &engine_state::dependency_headers,
+    &engine_state::dependency_unnamed,
 };
 
 // Lists whose elements belong to someone else: the option rows are static,
 // each chain's names belong to its compile chain.
-strlist* engine_state::* const borrowing_lists[] = {
+strlist* engine_state::*const borrowing_lists[] = {
     &engine_state::option_list,
     &engine_state::active_chains,
 };
 
 // The text settings and derived names the record owns.
 dstring* engine_state::*const owned_names[] = {
-    &engine_state::memory_model,    &engine_state::output_file,      &engine_state::base_file,
-    &engine_state::inst_dir,        &engine_state::inst_dir_path,    &engine_state::inst_file,
-    &engine_state::dependency_file, &engine_state::dependency_rules, &engine_state::olf_file,
-    &engine_state::tmp_ti_file,     &engine_state::object_elsewhere,
-    &engine_state::object_elsewhere_dir,
+    &engine_state::memory_model,     &engine_state::output_file,
+    &engine_state::base_file,        &engine_state::inst_dir,
+    &engine_state::inst_dir_path,    &engine_state::inst_file,
+    &engine_state::dependency_file,  &engine_state::dependency_rules,
+    &engine_state::olf_file,         &engine_state::tmp_ti_file,
+    &engine_state::object_elsewhere, &engine_state::object_elsewhere_dir,
 };
 
 }  // namespace
@@ -78,7 +94,8 @@ void release_names() {
     if (auto** names = static_cast<void**>(std::malloc(total * sizeof(void*) + 1))) {
         std::size_t at = 0;
         for (strlist* engine_state::*list : name_lists) {
-            for (uint32_t i = 0; i < strlist_count(eng.*list); ++i) names[at++] = strlist_get(eng.*list, i);
+            for (uint32_t i = 0; i < strlist_count(eng.*list); ++i)
+                names[at++] = strlist_get(eng.*list, i);
         }
         std::sort(names, names + total);
         void** end = std::unique(names, names + total);
@@ -125,7 +142,8 @@ void list_add_joined(strlist* list, const char* prefix, const char* text) {
 // ---- the reset -------------------------------------------------------------------
 
 void engine_reset() {
-    if (eng.arguments.owns_vector) argfile_free_argv(eng.arguments.vector_count, eng.arguments.vector);
+    if (eng.arguments.owns_vector)
+        argfile_free_argv(eng.arguments.vector_count, eng.arguments.vector);
     engine_release_lists();
     for (dstring* engine_state::*name : owned_names) dstring_free(eng.*name);
     for (dstring* progname : eng.tool_progname) dstring_free(progname);
@@ -141,26 +159,64 @@ void engine_reset() {
 
 engine_hooks hooks;
 
-void set_cc_progname_func(cc_progname_fn f) { hooks.cc_progname_func = f; }
-void set_cc_lib_name_func(cc_lib_name_fn f) { hooks.cc_lib_name_func = f; }
-void set_cc_args_start_func(cc_args_fn f) { hooks.cc_args_start_func = f; }
-void set_cc_args_done_func(cc_args_fn f) { hooks.cc_args_done_func = f; }
-void set_cc_control_func(cc_control_fn f) { hooks.cc_control_func = f; }
-void set_cc_input_file_func(cc_input_file_fn f) { hooks.cc_input_file_func = f; }
-void set_cc_option_func(cc_option_fn f) { hooks.cc_option_func = f; }
+void set_cc_progname_func(cc_progname_fn f) {
+    hooks.cc_progname_func = f;
+}
+void set_cc_lib_name_func(cc_lib_name_fn f) {
+    hooks.cc_lib_name_func = f;
+}
+void set_cc_args_start_func(cc_args_fn f) {
+    hooks.cc_args_start_func = f;
+}
+void set_cc_args_done_func(cc_args_fn f) {
+    hooks.cc_args_done_func = f;
+}
+void set_cc_control_func(cc_control_fn f) {
+    hooks.cc_control_func = f;
+}
+void set_cc_input_file_func(cc_input_file_fn f) {
+    hooks.cc_input_file_func = f;
+}
+void set_cc_option_func(cc_option_fn f) {
+    hooks.cc_option_func = f;
+}
 void set_cc_option_tables(const option_entry* first, const option_entry* second) {
     hooks.cc_option_table = first;
     hooks.cc_option_table2 = second;
 }
-void set_cc_target_name_func(cc_target_name_fn f) { hooks.cc_target_name_func = f; }
-void set_cc_lib_dir_func(cc_kept_text_fn f) { hooks.cc_lib_dir_func = f; }
-void set_cc_link_undef_func(cc_kept_text_fn f) { hooks.cc_link_undef_func = f; }
-void set_cc_incr_link_func(cc_incr_link_fn f) { hooks.cc_incr_link_func = f; }
-void set_cc_lc_default_func(cc_lc_default_fn f) { hooks.cc_lc_default_func = f; }
-void set_cc_cmdline_func(cc_cmdline_fn f) { hooks.cc_cmdline_func = f; }
-void set_cc_input_args_func(cc_input_args_fn f) { hooks.cc_input_args_func = f; }
-void set_cc_cmdfile_opt_func(cc_cmdfile_opt_fn f) { hooks.cc_cmdfile_opt_func = f; }
-void set_cc_cmdfile_write_func(cc_cmdfile_write_fn f) { hooks.cc_cmdfile_write_func = f; }
-void set_cc_tool_done_func(cc_tool_done_fn f) { hooks.cc_tool_done_func = f; }
-void set_cc_init_func(cc_init_fn f) { hooks.cc_init_func = f; }
-void set_cc_usage_func(cc_usage_fn f) { hooks.cc_usage_func = f; }
+void set_cc_target_name_func(cc_target_name_fn f) {
+    hooks.cc_target_name_func = f;
+}
+void set_cc_lib_dir_func(cc_kept_text_fn f) {
+    hooks.cc_lib_dir_func = f;
+}
+void set_cc_link_undef_func(cc_kept_text_fn f) {
+    hooks.cc_link_undef_func = f;
+}
+void set_cc_incr_link_func(cc_incr_link_fn f) {
+    hooks.cc_incr_link_func = f;
+}
+void set_cc_lc_default_func(cc_lc_default_fn f) {
+    hooks.cc_lc_default_func = f;
+}
+void set_cc_cmdline_func(cc_cmdline_fn f) {
+    hooks.cc_cmdline_func = f;
+}
+void set_cc_input_args_func(cc_input_args_fn f) {
+    hooks.cc_input_args_func = f;
+}
+void set_cc_cmdfile_opt_func(cc_cmdfile_opt_fn f) {
+    hooks.cc_cmdfile_opt_func = f;
+}
+void set_cc_cmdfile_write_func(cc_cmdfile_write_fn f) {
+    hooks.cc_cmdfile_write_func = f;
+}
+void set_cc_tool_done_func(cc_tool_done_fn f) {
+    hooks.cc_tool_done_func = f;
+}
+void set_cc_init_func(cc_init_fn f) {
+    hooks.cc_init_func = f;
+}
+void set_cc_usage_func(cc_usage_fn f) {
+    hooks.cc_usage_func = f;
+}

@@ -212,9 +212,13 @@ void move_ti_file(const dstring* source, bool lend) {
 
 }  // namespace
 
-void ti_lend_to_front_end(const dstring* source) { move_ti_file(source, true); }
+void ti_lend_to_front_end(const dstring* source) {
+    move_ti_file(source, true);
+}
 
-void ti_take_back(const dstring* source) { move_ti_file(source, false); }
+void ti_take_back(const dstring* source) {
+    move_ti_file(source, false);
+}
 
 int ti_after_front_end(const dstring* source, const dstring* written_in) {
     if (!eng.auto_instantiate || !has_ti_file(name_text(source))) return 0;
@@ -346,7 +350,8 @@ void inst_queue_intermediates(const strlist* instantiations, strlist* chain_temp
         dstring* ic = derive_name(name, eng.ext_ic, 0);
         // A relative name holds for the instantiation directory, where it
         // was compiled; the chain deletes it at its end, from wherever.
-        strlist_add(chain_temps, name_from_path(path_join(name_text(eng.inst_dir_path), name_text(ic))));
+        strlist_add(chain_temps,
+                    name_from_path(path_join(name_text(eng.inst_dir_path), name_text(ic))));
         dstring_free(ic);
     }
 }

@@ -55,8 +55,9 @@ void default_extension(const char* const*& setting, const char* const* fallback)
 
 // The parts of the modules above the ways out that every way out takes.
 const exit_step_table exit_steps = {
-    remove_unregistered_temp, chains_stop,      runner_stop,   jobserver_disconnect,
-    trace_close,              remove_run_files, inst_dir_leave, engine_close_output,
+    remove_unregistered_temp, chains_stop,         runner_stop,
+    jobserver_disconnect,     trace_close,         remove_run_files,
+    inst_dir_leave,           engine_close_output,
 };
 
 }  // namespace
@@ -92,13 +93,14 @@ namespace {
 // The order in which the target is asked for its program names: every type
 // from 1 to 15, those without a name of their own too (engine.h).
 const int progname_order[] = {
-    TOOL_ASM, 13, TOOL_CC,    14,           15,        TOOL_CXX,  4,  TOOL_LC,
-    TOOL_LINK, 7, TOOL_MUNCH, TOOL_PRELINK, TOOL_DUMP, TOOL_SELF, 12,
+    TOOL_ASM,  13, TOOL_CC,    14,           15,        TOOL_CXX,  4,  TOOL_LC,
+    TOOL_LINK, 7,  TOOL_MUNCH, TOOL_PRELINK, TOOL_DUMP, TOOL_SELF, 12,
 };
 
 void fetch_prognames() {
     if (hooks.cc_progname_func == nullptr) msg_fatal(MSG_CALLBACK_MISSING, "cc_progname_func");
-    for (int tool_type : progname_order) eng.tool_progname[tool_type] = hooks.cc_progname_func(tool_type);
+    for (int tool_type : progname_order)
+        eng.tool_progname[tool_type] = hooks.cc_progname_func(tool_type);
 }
 
 // A format option decides the locator output extension; without one the
@@ -129,8 +131,12 @@ int acquire_token() {
 void record_run(const runner_tool_run* run) {
     dstring* program = eng.tool_progname[run->tool_type];
     const trace_run record = {program != nullptr ? dstring_text(program) : "",
-                              run->source,   run->input,  run->start_us,
-                              run->end_us,   run->status, run->lane + 1};
+                              run->source,
+                              run->input,
+                              run->start_us,
+                              run->end_us,
+                              run->status,
+                              run->lane + 1};
     trace_tool_run(&record);
 }
 

@@ -229,8 +229,9 @@ bool presence_may_exist(name_presence& presence, const char* name) {
     }
     auto found = presence.directories.find(directory);
     if (found == presence.directories.end()) {
-        found = presence.directories.emplace(directory, list_directory(directory, presence.entry_limit))
-                    .first;
+        found =
+            presence.directories.emplace(directory, list_directory(directory, presence.entry_limit))
+                .first;
     }
     const listed_directory& listed = found->second;
     return !listed.whole || listed.names.count(folded(name + file, length - file)) != 0;

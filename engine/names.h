@@ -13,8 +13,8 @@
 // therefore hold each name in a form that does not depend on any directory.
 #pragma once
 
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <forward_list>
 #include <map>
 #include <set>

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kInitialRows = 200;
+constexpr uint32_t INITIAL_ROWS = 200;
 
 void add_rows(strlist* list, const option_entry* table) {
     for (const option_entry* row = table; row && row->name; ++row) {
@@ -66,7 +66,7 @@ const std::vector<uint32_t>& option_rows_by_second(char second) {
 }  // namespace
 
 void build_option_list() {
-    strlist* list = strlist_new(kInitialRows);
+    strlist* list = strlist_new(INITIAL_ROWS);
     add_rows(list, engine_w_options);
     strlist_sort(list, by_name_descending);  // the -W rows are all the list holds yet
     add_rows(list, hooks.cc_option_table);
@@ -125,7 +125,7 @@ struct tool_route {
 };
 
 // The tool lists in the order in which a row's options reach them.
-constexpr tool_route kRoutes[] = {
+constexpr tool_route tool_routes[] = {
     {OPT_C, &engine_state::c_opts},
     {OPT_C, &engine_state::ic_opts},
     {OPT_CXX, &engine_state::cxx_opts},
@@ -137,7 +137,7 @@ constexpr tool_route kRoutes[] = {
 };
 
 void dispatch(const option_entry* row, const char* value) {
-    for (const tool_route& route : kRoutes) {
+    for (const tool_route& route : tool_routes) {
         if (row->flags & route.flag) add_tool_option(eng.*route.list, row, value);
     }
     if (row->flags & OPT_ENGINE) engine_option(row, value);
@@ -191,8 +191,9 @@ void add_tool_option(strlist* list, const option_entry* row, const char* value) 
         }
         list_add_joined(list, name, value);
         // A word that names a file may be made absolute in one list alone.
-        eng.option_word = names_file ? nullptr
-                                     : static_cast<dstring*>(strlist_get(list, strlist_count(list) - 1));
+        eng.option_word = names_file
+                              ? nullptr
+                              : static_cast<dstring*>(strlist_get(list, strlist_count(list) - 1));
     } else {
         list_add_word(list, name);
         if (!(row->flags & OPT_PAIR)) return;
@@ -246,8 +247,12 @@ uint32_t text_hash(std::string_view text) {
     return hash;
 }
 
-uint32_t slot_hash(uint64_t slot) { return static_cast<uint32_t>(slot >> 32); }
-uint32_t slot_position(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
+uint32_t slot_hash(uint64_t slot) {
+    return static_cast<uint32_t>(slot >> 32);
+}
+uint32_t slot_position(uint64_t slot) {
+    return static_cast<uint32_t>(slot) - 1;
+}
 
 // The slot of the first element with the text, or the empty slot where it
 // would go.
@@ -367,7 +372,7 @@ struct switch_row {
     int value;
 };
 
-constexpr switch_row kSwitches[] = {
+constexpr switch_row switch_rows[] = {
     {REACT_ABS_LIST, &engine_state::abs_list, 1},
     {REACT_STOP_AT_OBJECT, &engine_state::stop_at_obj, 1},
     {REACT_STOP_AT_IC, &engine_state::stop_at_ic, 1},
@@ -405,16 +410,17 @@ struct first_only_row {
     bool to_cxx;
 };
 
-constexpr first_only_row kFirstOnly[] = {
+constexpr first_only_row first_only_rows[] = {
     {REACT_AUTO_INST, &engine_state::auto_inst_seen, &engine_state::auto_instantiate, 1, true},
     {REACT_NO_AUTO_INST, &engine_state::auto_inst_seen, &engine_state::auto_instantiate, 0, true},
     {REACT_ONE_INST_PER_OBJECT, &engine_state::one_inst_seen, &engine_state::one_inst_per_obj, 1,
      false},
-    {REACT_NO_ONE_INST_PER_OBJECT, &engine_state::one_inst_seen, &engine_state::one_inst_per_obj,
-     0, false},
+    {REACT_NO_ONE_INST_PER_OBJECT, &engine_state::one_inst_seen, &engine_state::one_inst_per_obj, 0,
+     false},
     {REACT_EXCEPTIONS, &engine_state::exceptions_seen, &engine_state::cxx_exceptions, 1, true},
     {REACT_NO_EXCEPTIONS, &engine_state::exceptions_seen, &engine_state::cxx_exceptions, 0, true},
-    {REACT_INSTANTIATE, &engine_state::instantiate_given, &engine_state::instantiate_given, 1, true},
+    {REACT_INSTANTIATE, &engine_state::instantiate_given, &engine_state::instantiate_given, 1,
+     true},
 };
 
 // A text setting taken from its first occurrence only.
@@ -523,7 +529,7 @@ struct valued_row {
     void (*take)(const option_entry* row, const char* value);
 };
 
-constexpr valued_row kValued[] = {
+constexpr valued_row valued_rows[] = {
     {REACT_PREPROCESS_LETTERS, preprocess_only},
     {REACT_LIB_VARIANT, library_variant},
     {REACT_MODEL_OR_MAP, model_or_map},
@@ -544,12 +550,12 @@ void engine_option(const option_entry* row, const char* value) {
         eng.lc_format = format->id;
         return;
     }
-    for (const valued_row& option : kValued) {
+    for (const valued_row& option : valued_rows) {
         if (option.reaction != reaction) continue;
         option.take(row, value);
         return;
     }
-    for (const first_only_row& option : kFirstOnly) {
+    for (const first_only_row& option : first_only_rows) {
         if (option.reaction != reaction) continue;
         if (eng.*option.seen) return;
         eng.*option.seen = 1;
@@ -558,20 +564,20 @@ void engine_option(const option_entry* row, const char* value) {
         add_recompile_option(row, value);
         return;
     }
-    for (const switch_row& option : kSwitches) {
+    for (const switch_row& option : switch_rows) {
         if (option.reaction == reaction) eng.*option.field = option.value;
     }
 }
 
 bool engine_reaction_handled(engine_reaction reaction) {
     if (format_of(reaction) != nullptr) return true;
-    for (const valued_row& option : kValued) {
+    for (const valued_row& option : valued_rows) {
         if (option.reaction == reaction) return true;
     }
-    for (const first_only_row& option : kFirstOnly) {
+    for (const first_only_row& option : first_only_rows) {
         if (option.reaction == reaction) return true;
     }
-    for (const switch_row& option : kSwitches) {
+    for (const switch_row& option : switch_rows) {
         if (option.reaction == reaction) return true;
     }
     return false;

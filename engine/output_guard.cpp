@@ -45,7 +45,8 @@ const char* input_name(uint32_t i) {
 
 input_set given_inputs() {
     input_set inputs;
-    for (uint32_t i = 0; i < strlist_count(eng.input_files); ++i) inputs.texts.insert(input_name(i));
+    for (uint32_t i = 0; i < strlist_count(eng.input_files); ++i)
+        inputs.texts.insert(input_name(i));
     return inputs;
 }
 

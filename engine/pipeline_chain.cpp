@@ -209,9 +209,8 @@ void end_chain(chain* c) {
 
 }  // namespace
 
-chain* chain_new(int tool_type, dstring* source, const strlist* options, dstring* aux,
-                 int per_file, bool unnamed, chain* parent, out_segment* after,
-                 const chain_schedule* schedule) {
+chain* chain_new(int tool_type, dstring* source, const strlist* options, dstring* aux, int per_file,
+                 bool unnamed, chain* parent, out_segment* after, const chain_schedule* schedule) {
     auto* c = static_cast<chain*>(mmi_alloc(sizeof(chain)));
     *c = chain{};
     c->tool_type = tool_type;
@@ -228,7 +227,7 @@ chain* chain_new(int tool_type, dstring* source, const strlist* options, dstring
     // Known to the clean-up until the chain ends: a run cut short deletes
     // the chain's intermediate files too.
     strlist_add(eng.active_chains, c->temps);
-    c->stage = tool_type == TOOL_CXX ? STAGE_FRONT_END
+    c->stage = tool_type == TOOL_CXX  ? STAGE_FRONT_END
                : tool_type == TOOL_CC ? STAGE_C_COMPILER
                                       : STAGE_ASSEMBLER;
     return c;

@@ -43,10 +43,10 @@ struct chain {
     const strlist* options;
     dstring* aux;
     int per_file;
-    bool unnamed;              // its products never take the -o name
-    bool owns_source;          // the source name is the chain's own
-    const dstring* work_dir;   // null: the directory the run started in
-    chain* parent;             // the chain whose instantiation this is, or null
+    bool unnamed;                    // its products never take the -o name
+    bool owns_source;                // the source name is the chain's own
+    const dstring* work_dir;         // null: the directory the run started in
+    chain* parent;                   // the chain whose instantiation this is, or null
     const chain_schedule* schedule;  // the schedule that runs it
     // Its place in the order of the sequential build, and its output.
     uint64_t order;
@@ -55,9 +55,9 @@ struct chain {
     int state;
     int stage;
     int sum;
-    int status;             // the status of the tool that ended last
-    tool_job* job;          // the tool under way
-    bool start_again;       // the job is to be started once more
+    int status;        // the status of the tool that ended last
+    tool_job* job;     // the tool under way
+    bool start_again;  // the job is to be started once more
     int children_left;
     strlist* temps;
     // The source and the options as the front end gets them when it runs
@@ -78,9 +78,8 @@ struct chain {
 
 // A new chain, ready, with its segment placed after `after`, run by the
 // schedule.
-chain* chain_new(int tool_type, dstring* source, const strlist* options, dstring* aux,
-                 int per_file, bool unnamed, chain* parent, out_segment* after,
-                 const chain_schedule* schedule);
+chain* chain_new(int tool_type, dstring* source, const strlist* options, dstring* aux, int per_file,
+                 bool unnamed, chain* parent, out_segment* after, const chain_schedule* schedule);
 // Takes steps until the chain has a tool to start (state CHAIN_RUNNING with
 // job set), waits for its instantiations, or has ended. Runs in the chain's
 // context (chain_enter).

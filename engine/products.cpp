@@ -41,7 +41,8 @@ dstring* product_name(bool unnamed, int stops_here, const dstring* source, const
 
 dstring* chain_product(int tool_type, const dstring* source) {
     if (tool_type == TOOL_CXX && eng.stop_at_ic) return product_name(false, 1, source, eng.ext_ic);
-    if (tool_type != TOOL_ASM && eng.stop_at_src) return product_name(false, 1, source, eng.ext_src);
+    if (tool_type != TOOL_ASM && eng.stop_at_src)
+        return product_name(false, 1, source, eng.ext_src);
     return product_name(false, eng.stop_at_obj, source, eng.ext_obj);
 }
 

@@ -20,8 +20,8 @@ int raw_status_of(const plat_run_result& result) {
 
 void report(const runner_job* job, long long end_us, int raw) {
     if (eng.runner.hooks.tool_ended == nullptr) return;
-    runner_tool_run run = {job->tool_type, job->source, job->input, job->start_us,
-                           end_us,         tool_status_of_raw(raw), job->lane};
+    runner_tool_run run = {job->tool_type,          job->source, job->input, job->start_us, end_us,
+                           tool_status_of_raw(raw), job->lane};
     eng.runner.hooks.tool_ended(&run);
 }
 
@@ -96,8 +96,7 @@ bool runner_start(runner_job* job) {
     std::fflush(stdout);
     std::fflush(stderr);
     const plat_child_request request = {
-        job->argv[0], job->argv,
-        job->work_dir != nullptr ? name_text(job->work_dir) : nullptr,
+        job->argv[0], job->argv, job->work_dir != nullptr ? name_text(job->work_dir) : nullptr,
         output_is_live(job->output) ? 0 : 1};
     job->start_us = plat_monotonic_us();
     job->child = eng.runner.children.start(&request);

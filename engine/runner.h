@@ -9,8 +9,8 @@
 // holds while it runs and a step takes on the way: where the limit of open
 // files leaves too few, the run goes on with the slots it has in use then
 // (told to the hooks' slots_lowered), so that -j never fails for want of
-// descriptors where one tool at a time would not. Every tool run that started is reported to the hooks' tool_ended
-// once it has ended (a build timeline).
+// descriptors where one tool at a time would not. Every tool run that started is reported to the
+// hooks' tool_ended once it has ended (a build timeline).
 //
 // The runner starts and collects its children through runner_state's
 // children table: the platform's process calls, unless a test records the
@@ -85,9 +85,9 @@ struct runner_job {
     const dstring* work_dir;  // null: the directory the run started in
     out_segment* output;      // where its output goes (null: straight out)
     int tool_type;
-    const char* source;       // for the timeline
+    const char* source;  // for the timeline
     const char* input;
-    void* owner;              // the caller's own record
+    void* owner;  // the caller's own record
     // The runner's: the child, its slot and its start.
     plat_child* child;
     int lane;

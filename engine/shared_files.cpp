@@ -327,7 +327,9 @@ avl_node* inst_set_read(const dstring* name) {
 }
 
 // Writes the set's non-empty names in ascending order, one a line.
-void inst_set_write(FILE* stream, avl_node* root) { avl_walk_arg(root, write_name, stream); }
+void inst_set_write(FILE* stream, avl_node* root) {
+    avl_walk_arg(root, write_name, stream);
+}
 
 // Releases the set and its names.
 void inst_set_free(avl_node* root) {

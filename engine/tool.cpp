@@ -134,7 +134,8 @@ void build_command(strlist* command, int tool_type, const char* program, const s
     list_add_word(command, program);
     if (output != nullptr) add_output_words(command, tool_type, output);
     if (eng.error_files) add_error_file_words(command, tool_type, input, output);
-    for (uint32_t i = 0; i < strlist_count(options); ++i) strlist_add(command, strlist_get(options, i));
+    for (uint32_t i = 0; i < strlist_count(options); ++i)
+        strlist_add(command, strlist_get(options, i));
     if (tool_type == TOOL_DUMP) list_add_word(command, "-e1");
     if (aux != nullptr) {
         if (hooks.cc_input_args_func != nullptr) {
@@ -516,7 +517,9 @@ tool_job* tool_prepare(int tool_type, const strlist* options, dstring* input, ds
     return job;
 }
 
-runner_job* tool_runner_job(tool_job* job) { return job->dry ? nullptr : &job->run; }
+runner_job* tool_runner_job(tool_job* job) {
+    return job->dry ? nullptr : &job->run;
+}
 
 namespace {
 
@@ -575,7 +578,8 @@ int tool_complete(tool_job** held, int raw_status) {
     int per_file = job->per_file;
     *held = nullptr;
     release_job(job);
-    if (hooks.cc_tool_done_func != nullptr) hooks.cc_tool_done_func(tool_type, input, output, per_file);
+    if (hooks.cc_tool_done_func != nullptr)
+        hooks.cc_tool_done_func(tool_type, input, output, per_file);
     engine_check_interrupt();
     return status;
 }

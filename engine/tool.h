@@ -10,8 +10,8 @@
 #include "support/strlist.h"
 
 // Runs the tool and waits for it; its status (0 success).
-int run_tool(int tool_type, const strlist* options, dstring* input, dstring* output,
-             dstring* aux, int per_file);
+int run_tool(int tool_type, const strlist* options, dstring* input, dstring* output, dstring* aux,
+             int per_file);
 // Where the tool's program is found: the VELKBIN directory, else the
 // control program's own directory, else the bare name for the system's
 // search. A new dstring.

@@ -43,8 +43,8 @@ struct trace_run {
     const char* input;   // the file it read, or null
     long long start_us;  // plat_monotonic_us at its start and at its end
     long long end_us;
-    int status;          // its status as velk read it
-    int lane;            // 1 for the first
+    int status;  // its status as velk read it
+    int lane;    // 1 for the first
 };
 
 // Takes the name from -trace; the first one counts.

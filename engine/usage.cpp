@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kGeneralOptions[] = {
+const char* const general_options[] = {
     "Usage:",
     "   %s [options] files",
     "",
@@ -47,9 +47,9 @@ constexpr std::array<const char*, LOCATOR_FORMAT_COUNT + 1> format_lines() {
     return lines;
 }
 
-constexpr std::array<const char*, LOCATOR_FORMAT_COUNT + 1> kFormatOptions = format_lines();
+constexpr std::array<const char*, LOCATOR_FORMAT_COUNT + 1> format_options = format_lines();
 
-const char* const kToolOptions[] = {
+const char* const tool_options[] = {
     "Special tool specific option handling:",
     "",
     "   -Wa<arg>\tpass argument directly to the assembler",
@@ -63,8 +63,8 @@ const char* const kToolOptions[] = {
     nullptr,
 };
 
-const char* const* const default_usage_text[] = {kGeneralOptions, kFormatOptions.data(),
-                                                 kToolOptions};
+const char* const* const default_usage_text[] = {general_options, format_options.data(),
+                                                 tool_options};
 
 }  // namespace
 

@@ -7,14 +7,16 @@ namespace {
 
 template <typename T>
 class scaler {
-  public:
+   public:
     constexpr explicit scaler(T factor) : factor_(factor) {}
     constexpr T apply(T value) const { return value * factor_; }
 
-  private:
+   private:
     T factor_;
 };
 
 }  // namespace
 
-extern "C" int scale(int value, int factor) { return scaler<int>(factor).apply(value); }
+extern "C" int scale(int value, int factor) {
+    return scaler<int>(factor).apply(value);
+}

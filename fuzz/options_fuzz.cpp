@@ -48,7 +48,7 @@ void start_engine() {
 // The text settings argument reading may fill.
 dstring* engine_state::*const text_settings[] = {
     &engine_state::memory_model, &engine_state::output_file, &engine_state::base_file,
-    &engine_state::inst_dir,     &engine_state::inst_file,    &engine_state::dependency_file,
+    &engine_state::inst_dir,     &engine_state::inst_file,   &engine_state::dependency_file,
 };
 
 std::string text_of(dstring* ds) {

@@ -20,7 +20,7 @@ enum plat_jobserver_kind {
 
 struct plat_jobserver_place {
     plat_jobserver_kind kind;
-    int read_fd;       // PLAT_JOBSERVER_PIPE: the descriptors make handed down
+    int read_fd;  // PLAT_JOBSERVER_PIPE: the descriptors make handed down
     int write_fd;
     const char* name;  // PLAT_JOBSERVER_FIFO: the pipe's path; SEMAPHORE: its name
 };

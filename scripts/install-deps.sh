@@ -5,12 +5,13 @@
 #   install-deps.sh --only package...     the packages named, no others
 set -euo pipefail
 
+# clang-format-14: the format check (scripts/check-format.sh);
 # libclang-rt-14-dev: the fuzzer and sanitizer runtimes of clang 14 (fuzz
 # targets); valgrind: the memory check (scripts/memcheck.sh); hyperfine: the
 # whole-driver benchmarks (bench/run.sh); groff-base: the man page test;
 # python3 and librsvg2-bin: the build timeline's picture
 # (scripts/trace-timeline.py) and its test.
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang clang-format-14 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           binutils valgrind hyperfine groff-base python3 librsvg2-bin)
 if [ "${1:-}" = --only ]; then
     shift

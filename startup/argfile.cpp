@@ -29,7 +29,9 @@ constexpr argfile_file_table PLATFORM_FILES = {plat_open_stream, plat_file_statu
 argfile_file_table files = PLATFORM_FILES;
 
 // Passes an error to the installed reporter.
-void argfile_report(int kind, const char* file_name) { reporter(kind, file_name); }
+void argfile_report(int kind, const char* file_name) {
+    reporter(kind, file_name);
+}
 
 }  // namespace
 
@@ -38,7 +40,9 @@ void argfile_set_reporter(const char* name, argfile_reporter new_reporter) {
     if (new_reporter != nullptr) reporter = new_reporter;
 }
 
-void argfile_set_filter(argfile_filter new_filter) { filter = new_filter; }
+void argfile_set_filter(argfile_filter new_filter) {
+    filter = new_filter;
+}
 
 int argfile_set_option(const char* option) {
     option_text = option != nullptr ? option : "";
@@ -108,7 +112,9 @@ struct token_reader {
     bool full() const { return length >= ARGFILE_MAX_ARG; }
 };
 
-bool is_white(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_white(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // The first character that is not white space, or EOF.
 int skip_white(token_reader& reader) {
@@ -296,9 +302,8 @@ char* argfile_quote(const char* argument) {
     std::size_t length = std::strlen(argument);
     // Worst case: every character opens a new section (three characters for
     // one), plus the outer quotes and the NUL.
-    char* quoted = length <= (SIZE_MAX - 3) / 3
-                       ? static_cast<char*>(std::malloc(3 * length + 3))
-                       : nullptr;
+    char* quoted =
+        length <= (SIZE_MAX - 3) / 3 ? static_cast<char*>(std::malloc(3 * length + 3)) : nullptr;
     if (quoted == nullptr) {
         argfile_report(ARGFILE_ERR_MEMORY, nullptr);
         return nullptr;
@@ -499,7 +504,8 @@ int run_pass(const pass_source& source, int* new_count, char*** new_items, int* 
     const argfile_filter pass_filter = filter;
     int opened = 0;
     for (int i = 0; i < source.count; ++i) {
-        int handled = pass_filter != nullptr ? pass_filter(&source.items[i], &source.items[i + 1]) : 0;
+        int handled =
+            pass_filter != nullptr ? pass_filter(&source.items[i], &source.items[i + 1]) : 0;
         if (handled != 0) {
             pass_on(source, &out, i);
             if (handled != 1 && ++i < source.count) pass_on(source, &out, i);

@@ -24,11 +24,17 @@ bool banner_silenced() {
 
 }  // namespace
 
-void startup_set_banner_on_request() { banner_on_request = true; }
+void startup_set_banner_on_request() {
+    banner_on_request = true;
+}
 
-void startup_set_usage_if_no_args() { usage_if_no_args = true; }
+void startup_set_usage_if_no_args() {
+    usage_if_no_args = true;
+}
 
-void startup_set_no_argfiles() { no_argfiles = true; }
+void startup_set_no_argfiles() {
+    no_argfiles = true;
+}
 
 startup_result tool_startup(int* argc, char*** argv, startup_usage_printer print_usage) {
     if (!no_argfiles) argfile_expand(argc, argv);
@@ -102,15 +108,17 @@ const char* banner_text() {
     const char* line_title = banner_title();
     trim_trailing_blanks(notice);
     std::size_t width = std::max(std::strlen(line_title), std::strlen(notice)) + 3;
-    int length = std::snprintf(banner, sizeof banner, "%-*sv%sr%s Build %s\n%s\n",
-                               static_cast<int>(width), line_title, version, revision, BUILD,
-                               notice);
+    int length =
+        std::snprintf(banner, sizeof banner, "%-*sv%sr%s Build %s\n%s\n", static_cast<int>(width),
+                      line_title, version, revision, BUILD, notice);
     // A cut banner still ends its last line.
     if (length >= static_cast<int>(sizeof banner)) banner[sizeof banner - 2] = '\n';
     return banner;
 }
 
-void print_banner() { std::fprintf(stderr, "%s", banner_text()); }
+void print_banner() {
+    std::fprintf(stderr, "%s", banner_text());
+}
 
 void set_product_family(const char* name) {
     std::free(product_family);

@@ -14,10 +14,10 @@ enum startup_result {
 using startup_usage_printer = void (*)(std::FILE* stream);
 
 // Expands command files (unless switched off), then answers "-V" and "-?"
-// (or its other name "--help") anywhere after the program name. The banner goes to the error stream, the
-// usage to standard output. Without either option the banner is printed
-// unless COPYRIGHT holds the brand word or the banner is only shown on
-// request. On return the count and vector are the expanded ones.
+// (or its other name "--help") anywhere after the program name. The banner goes to the error
+// stream, the usage to standard output. Without either option the banner is printed unless
+// COPYRIGHT holds the brand word or the banner is only shown on request. On return the count and
+// vector are the expanded ones.
 startup_result tool_startup(int* argc, char*** argv, startup_usage_printer print_usage);
 
 // The start-up without arguments: prints the banner when force is set, or

@@ -12,7 +12,9 @@ namespace {
 
 constexpr uint32_t MIN_CAPACITY = 10;
 
-uint32_t length_of(const dstring* ds) { return static_cast<uint32_t>(ds->end - ds->start); }
+uint32_t length_of(const dstring* ds) {
+    return static_cast<uint32_t>(ds->end - ds->start);
+}
 
 dstring* make(uint32_t capacity) {
     if (capacity < MIN_CAPACITY) capacity = MIN_CAPACITY;
@@ -31,7 +33,9 @@ dstring* make(uint32_t capacity) {
 
 }  // namespace
 
-dstring* dstring_alloc(int capacity) { return make(capacity < 0 ? 0 : static_cast<uint32_t>(capacity)); }
+dstring* dstring_alloc(int capacity) {
+    return make(capacity < 0 ? 0 : static_cast<uint32_t>(capacity));
+}
 
 dstring* dstring_new(const char* text) {
     std::size_t length = std::strlen(text);
@@ -93,7 +97,9 @@ char* dstring_text(dstring* ds) {
     return ds->start;
 }
 
-int dstring_length(const dstring* ds) { return ds ? static_cast<int>(length_of(ds)) : -1; }
+int dstring_length(const dstring* ds) {
+    return ds ? static_cast<int>(length_of(ds)) : -1;
+}
 
 int dstring_set_length(dstring* ds, int n) {
     if (!ds || n < 0) return -1;

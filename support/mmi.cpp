@@ -29,7 +29,9 @@ void mmi_reset_state() {
     mmi_state = initial_state();
 }
 
-void mmi_set_handler(mmi_handler handler) { mmi_state.handler = handler; }
+void mmi_set_handler(mmi_handler handler) {
+    mmi_state.handler = handler;
+}
 
 namespace {
 
@@ -39,7 +41,9 @@ void mmi_raise(int code) {
 
 }  // namespace
 
-int64_t mmi_rounded_size(int32_t size) { return mmi_round(size); }
+int64_t mmi_rounded_size(int32_t size) {
+    return mmi_round(size);
+}
 
 // ---- size classes and their pools ----------------------------------------------------
 
@@ -80,7 +84,8 @@ int mmi_init(int16_t count, const mmi_pool_def* table) {
     if (count > 0 && !table) return -1;
     int result = 0;
     for (int16_t i = 0; i < count; ++i)
-        if (mmi_pool(table[i].size, table[i].initial_units, table[i].overflow_units) != 0) result = -1;
+        if (mmi_pool(table[i].size, table[i].initial_units, table[i].overflow_units) != 0)
+            result = -1;
     return result;
 }
 
@@ -121,8 +126,12 @@ constexpr pmm_word NO_SERIAL = -1;
 
 const char* const LEAK_TOO_LATE = "*** Call mmi_leak() before mmi_pool() or mmi_init() ***\n";
 
-uint32_t& bitmap_word(uint32_t serial) { return mmi_state.leak_bitmap[serial / MMI_FLAGS_PER_WORD]; }
-uint32_t flag_bit(uint32_t serial) { return 1u << (serial % MMI_FLAGS_PER_WORD); }
+uint32_t& bitmap_word(uint32_t serial) {
+    return mmi_state.leak_bitmap[serial / MMI_FLAGS_PER_WORD];
+}
+uint32_t flag_bit(uint32_t serial) {
+    return 1u << (serial % MMI_FLAGS_PER_WORD);
+}
 
 // Makes the bitmap cover next_serial by doubling its capacity; 0, or -1
 // when memory fails.
@@ -132,7 +141,8 @@ int cover_next_serial() {
     if (capacity > UINT32_MAX - MMI_FLAGS_PER_WORD) return -1;
     uint32_t* old_bitmap = mmi_state.leak_bitmap;
     uint32_t old_words = mmi_state.leak_capacity / MMI_FLAGS_PER_WORD;
-    auto* bitmap = static_cast<uint32_t*>(std::calloc(capacity / MMI_FLAGS_PER_WORD, sizeof(uint32_t)));
+    auto* bitmap =
+        static_cast<uint32_t*>(std::calloc(capacity / MMI_FLAGS_PER_WORD, sizeof(uint32_t)));
     if (!bitmap) return -1;
     std::memcpy(bitmap, old_bitmap, old_words * sizeof(uint32_t));
     std::free(old_bitmap);
@@ -145,7 +155,8 @@ int cover_next_serial() {
 // -1 (old bitmap kept) when memory fails.
 int mmi_bitmap_replace(uint32_t capacity) {
     if (capacity < MMI_FLAGS_PER_WORD || capacity % MMI_FLAGS_PER_WORD != 0) return -1;
-    auto* bitmap = static_cast<uint32_t*>(std::calloc(capacity / MMI_FLAGS_PER_WORD, sizeof(uint32_t)));
+    auto* bitmap =
+        static_cast<uint32_t*>(std::calloc(capacity / MMI_FLAGS_PER_WORD, sizeof(uint32_t)));
     if (!bitmap) return -1;
     std::free(mmi_state.leak_bitmap);
     mmi_state.leak_bitmap = bitmap;
@@ -158,7 +169,8 @@ int mmi_bitmap_replace(uint32_t capacity) {
 int mmi_tracing_may_start() {
     // Tracing changes every block's layout, so it can only start while no
     // block and no pool exists yet.
-    if (mmi_state.tracing || (!mmi_state.pools_defined && mmi_state.max_size < mmi_state.min_size)) return 1;
+    if (mmi_state.tracing || (!mmi_state.pools_defined && mmi_state.max_size < mmi_state.min_size))
+        return 1;
     std::fputs(LEAK_TOO_LATE, stderr);
     return 0;
 }
@@ -310,9 +322,13 @@ void* self_sized(int32_t size, bool zero) {
 
 }  // namespace
 
-void* mmi_malloc(int32_t size) { return self_sized(size, false); }
+void* mmi_malloc(int32_t size) {
+    return self_sized(size, false);
+}
 
-void* mmi_malloc_zero(int32_t size) { return self_sized(size, true); }
+void* mmi_malloc_zero(int32_t size) {
+    return self_sized(size, true);
+}
 
 int mmi_malloc_free(void* block) {
     if (!block) {
@@ -330,8 +346,9 @@ int mmi_malloc_free(void* block) {
 namespace {
 
 int write_u32(FILE* out, uint32_t value) {
-    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    unsigned char bytes[4] = {
+        static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
     return std::fwrite(bytes, 1, 4, out) == 4 ? 0 : -1;
 }
 
@@ -360,7 +377,8 @@ void mmi_leak_read(const char* name) {
         return;
     }
     uint32_t capacity = 0;
-    bool ok = read_u32(in, &capacity) == 0 && mmi_bitmap_replace(capacity) == 0 && read_bitmap(in) > 0;
+    bool ok =
+        read_u32(in, &capacity) == 0 && mmi_bitmap_replace(capacity) == 0 && read_bitmap(in) > 0;
     if (!ok) {
         std::fputs("**** Error reading leak file ****\n", stderr);
         // A capacity that could not be used keeps the record the tracer had,
@@ -382,5 +400,6 @@ void mmi_leak_write(const char* name) {
     uint32_t i = 0;
     if (write_u32(out, mmi_state.leak_capacity) == 0)
         while (i < words && write_u32(out, mmi_state.leak_bitmap[i]) == 0) ++i;
-    if (std::fclose(out) != 0 || i < words) std::fputs("**** Error writing leak file ****\n", stderr);
+    if (std::fclose(out) != 0 || i < words)
+        std::fputs("**** Error writing leak file ****\n", stderr);
 }

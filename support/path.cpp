@@ -229,8 +229,8 @@ char* directory_part(const char* name, bool* has_directory) {
 // A new text: the first dir_length characters of dir, a separator when
 // needed, the file and the suffix. *dir_part receives the length of the
 // directory with its separator.
-char* candidate_in(const char* dir, std::size_t dir_length, const char* file,
-                          const char* suffix, std::size_t* dir_part) {
+char* candidate_in(const char* dir, std::size_t dir_length, const char* file, const char* suffix,
+                   std::size_t* dir_part) {
     std::size_t separator = path_needs_separator(dir, dir_length) ? 1 : 0;
     std::size_t file_length = std::strlen(file);
     std::size_t suffix_length = std::strlen(suffix);
@@ -248,8 +248,8 @@ char* candidate_in(const char* dir, std::size_t dir_length, const char* file,
 // Whether the program is in the directory (the first dir_length characters
 // of dir). Sets *result to the directory with its separator when it is;
 // leaves it null when memory fails.
-bool found_in(const char* dir, std::size_t dir_length, const char* program,
-                     const char* suffix, char** result) {
+bool found_in(const char* dir, std::size_t dir_length, const char* program, const char* suffix,
+              char** result) {
     std::size_t dir_part = 0;
     char* candidate = candidate_in(dir, dir_length, program, suffix, &dir_part);
     if (candidate == nullptr) return true;
@@ -557,7 +557,8 @@ bool grow_issued() {
     auto slots = static_cast<char**>(std::calloc(capacity, sizeof(char*)));
     if (slots == nullptr) return false;
     for (std::size_t i = 0; i < issued.capacity; ++i) {
-        if (issued.slots[i] != nullptr) *slot_of(slots, capacity, issued.slots[i]) = issued.slots[i];
+        if (issued.slots[i] != nullptr)
+            *slot_of(slots, capacity, issued.slots[i]) = issued.slots[i];
     }
     std::free(issued.slots);
     issued.slots = slots;
@@ -724,7 +725,8 @@ temp_create_result temp_create(const char* directory, const char* prefix, const 
 
 temp_create_result temp_create_in(const char* base, const char* directory, const char* prefix,
                                   const char* suffix, FILE** stream, char** name) {
-    if (stream == nullptr) return create_fresh(base, directory, prefix, suffix, create_empty, nullptr, name);
+    if (stream == nullptr)
+        return create_fresh(base, directory, prefix, suffix, create_empty, nullptr, name);
     return create_fresh(base, directory, prefix, suffix, create_stream, stream, name);
 }
 

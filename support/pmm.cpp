@@ -25,7 +25,9 @@ void pmm_release_block(pmm_pool* pool, pmm_block* prev, pmm_block* block) {
     std::free(block);
 }
 
-void pmm_set_handler(pmm_handler handler) { pool_handler = handler; }
+void pmm_set_handler(pmm_handler handler) {
+    pool_handler = handler;
+}
 
 pmm_block* pmm_new_block(int32_t units, int32_t unit_words) {
     if (units <= 0 || unit_words < 2) return nullptr;

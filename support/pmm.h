@@ -62,7 +62,9 @@ int pmm_destroy(pmm_pool* pool);
 void pmm_stats(const pmm_pool* pool, FILE* out, int verbose);
 
 // The data area of a block.
-inline pmm_word* pmm_block_data(pmm_block* block) { return reinterpret_cast<pmm_word*>(block + 1); }
+inline pmm_word* pmm_block_data(pmm_block* block) {
+    return reinterpret_cast<pmm_word*>(block + 1);
+}
 
 // ---- taking and giving back units -------------------------------------------
 // Defined here so that they are inlined into the memory manager's entry
@@ -76,7 +78,8 @@ void pmm_release_block(pmm_pool* pool, pmm_block* prev, pmm_block* block);
 // The first free unit of the first block that has one; null when all are full.
 inline void* pmm_take_unit(pmm_pool* pool) {
     for (pmm_block* block = pool->blocks; block; block = block->next) {
-        if (static_cast<uint32_t>(block->free_index) >= static_cast<uint32_t>(block->words)) continue;
+        if (static_cast<uint32_t>(block->free_index) >= static_cast<uint32_t>(block->words))
+            continue;
         pmm_word* unit = pmm_block_data(block) + block->free_index;
         if (unit[PMM_MARKER] != pool->unit_words) {
             pmm_raise(0);
@@ -101,7 +104,9 @@ inline void* pmm_alloc(pmm_pool* pool) {
 // Whether a word index inside a block is the start of a unit, that is a
 // multiple of unit_words, without a division: for 32-bit n, d divides n
 // exactly when n * ceil(2^64 / d), taken modulo 2^64, is below ceil(2^64 / d).
-inline bool pmm_starts_unit(const pmm_pool* pool, uint32_t index) { return index * pool->unit_test < pool->unit_test; }
+inline bool pmm_starts_unit(const pmm_pool* pool, uint32_t index) {
+    return index * pool->unit_test < pool->unit_test;
+}
 
 inline int pmm_free(pmm_pool* pool, void* unit) {
     if (!pool) {
@@ -118,7 +123,8 @@ inline int pmm_free(pmm_pool* pool, void* unit) {
         uintptr_t index = offset / sizeof(pmm_word);
         if (index >= static_cast<uintptr_t>(block->words)) continue;
         // Inside this block: only the start of a unit may come back.
-        if (offset % sizeof(pmm_word) != 0 || !pmm_starts_unit(pool, static_cast<uint32_t>(index))) {
+        if (offset % sizeof(pmm_word) != 0 ||
+            !pmm_starts_unit(pool, static_cast<uint32_t>(index))) {
             pmm_raise(0);
             return PMM_NOT_A_UNIT;
         }
@@ -127,7 +133,8 @@ inline int pmm_free(pmm_pool* pool, void* unit) {
         freed[PMM_MARKER] = pool->unit_words;
         block->free_index = static_cast<int32_t>(index);
         block->in_use -= pool->unit_words;
-        if (block->in_use == 0 && (block->flags & PMM_RELEASE_EMPTY)) pmm_release_block(pool, prev, block);
+        if (block->in_use == 0 && (block->flags & PMM_RELEASE_EMPTY))
+            pmm_release_block(pool, prev, block);
         return 0;
     }
     return PMM_NOT_IN_POOL;

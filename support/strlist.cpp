@@ -13,7 +13,9 @@ namespace {
 
 constexpr uint32_t MIN_STEP = 32;
 
-int32_t slot_bytes(uint32_t slots) { return static_cast<int32_t>(slots * sizeof(void*)); }
+int32_t slot_bytes(uint32_t slots) {
+    return static_cast<int32_t>(slots * sizeof(void*));
+}
 
 // Reallocates the slot array to n slots, keeping those that fit and
 // nulling the new ones. n must not be below count.
@@ -74,7 +76,9 @@ int strlist_put(strlist* list, uint32_t index, void* element) {
     return 0;
 }
 
-int strlist_add(strlist* list, void* element) { return list ? strlist_put(list, list->count, element) : -1; }
+int strlist_add(strlist* list, void* element) {
+    return list ? strlist_put(list, list->count, element) : -1;
+}
 
 int strlist_insert(strlist* list, uint32_t index, void* element) {
     if (!list || index > list->count) return -1;
@@ -88,7 +92,8 @@ int strlist_insert(strlist* list, uint32_t index, void* element) {
 
 int strlist_remove(strlist* list, uint32_t index) {
     if (!list || index >= list->count) return -1;
-    std::memmove(list->slots + index, list->slots + index + 1, (list->count - index - 1) * sizeof(void*));
+    std::memmove(list->slots + index, list->slots + index + 1,
+                 (list->count - index - 1) * sizeof(void*));
     list->slots[--list->count] = nullptr;
     return 0;
 }
@@ -103,7 +108,9 @@ void* strlist_get(const strlist* list, uint32_t index) {
     return list && index < list->capacity ? list->slots[index] : nullptr;
 }
 
-uint32_t strlist_count(const strlist* list) { return list ? list->count : 0; }
+uint32_t strlist_count(const strlist* list) {
+    return list ? list->count : 0;
+}
 
 int strlist_grow(strlist* list, int delta) {
     if (!list) return -1;
@@ -155,7 +162,8 @@ int strlist_copy_compact(strlist* dst, const strlist* src, strlist_transform_fn 
     if (dst == src) {
         // Moving the non-null elements down in place keeps the source.
         for (uint32_t i = 0; i < dst->count; ++i)
-            if (void* element = dst->slots[i]) dst->slots[kept++] = transform ? transform(element) : element;
+            if (void* element = dst->slots[i])
+                dst->slots[kept++] = transform ? transform(element) : element;
         for (uint32_t i = kept; i < dst->count; ++i) dst->slots[i] = nullptr;
         dst->count = kept;
         return 0;
@@ -166,13 +174,16 @@ int strlist_copy_compact(strlist* dst, const strlist* src, strlist_transform_fn 
     for (uint32_t i = 0; i < src->count; ++i) present += src->slots[i] != nullptr;
     if (present > INT32_MAX || strlist_grow(dst, static_cast<int>(present)) != 0) return -1;
     for (uint32_t i = 0; i < src->count; ++i)
-        if (void* element = src->slots[i]) dst->slots[kept++] = transform ? transform(element) : element;
+        if (void* element = src->slots[i])
+            dst->slots[kept++] = transform ? transform(element) : element;
     dst->count = kept;
     return 0;
 }
 
 // Release function for lists whose elements are dstrings.
-void strlist_release_dstring(void* element) { dstring_free(static_cast<dstring*>(element)); }
+void strlist_release_dstring(void* element) {
+    dstring_free(static_cast<dstring*>(element));
+}
 
 // Looking through a list: by pointer, by key, and visiting every element.
 int strlist_index_of(const strlist* list, const void* element) {

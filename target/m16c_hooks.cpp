@@ -54,16 +54,11 @@ struct tool_program {
 };
 
 const tool_program tool_programs[] = {
-    {TOOL_ASM, VELK_TOOL_ASM},
-    {TOOL_CC, VELK_TOOL_CC},
-    {TOOL_CXX, VELK_TOOL_CXX},
-    {TOOL_CONTROL_PROGRAM, "velk"},
-    {TOOL_LC, VELK_TOOL_LC},
-    {TOOL_LINK, VELK_TOOL_LINK},
-    {TOOL_MUNCH, VELK_TOOL_MUNCH},
-    {TOOL_PRELINK, VELK_TOOL_PRELINK},
-    {TOOL_DUMP, VELK_TOOL_DUMP},
-    {TOOL_SELF, "velk"},
+    {TOOL_ASM, VELK_TOOL_ASM},     {TOOL_CC, VELK_TOOL_CC},
+    {TOOL_CXX, VELK_TOOL_CXX},     {TOOL_CONTROL_PROGRAM, "velk"},
+    {TOOL_LC, VELK_TOOL_LC},       {TOOL_LINK, VELK_TOOL_LINK},
+    {TOOL_MUNCH, VELK_TOOL_MUNCH}, {TOOL_PRELINK, VELK_TOOL_PRELINK},
+    {TOOL_DUMP, VELK_TOOL_DUMP},   {TOOL_SELF, "velk"},
 };
 
 // The standard libraries: base name, then the memory model, then the suffix
@@ -76,10 +71,8 @@ struct library_kind {
 };
 
 const library_kind library_kinds[] = {
-    {LIB_CXX, "cp", "x", &eng.cxx_exceptions},
-    {LIB_C, "c", "s", &eng.lib_variant_s},
-    {LIB_FLOAT, "fp", "t", &m16c_fptrap},
-    {LIB_RUNTIME, "rt", nullptr, nullptr},
+    {LIB_CXX, "cp", "x", &eng.cxx_exceptions}, {LIB_C, "c", "s", &eng.lib_variant_s},
+    {LIB_FLOAT, "fp", "t", &m16c_fptrap},      {LIB_RUNTIME, "rt", nullptr, nullptr},
     {LIB_MATH, "m", "s", &eng.lib_variant_s},
 };
 
@@ -91,7 +84,9 @@ const library_kind* find_library(int kind) {
 }
 
 // The linker and the pre-linker take "-l" words; other tools a file name.
-bool takes_l_option(int tool_type) { return tool_type == TOOL_LINK || tool_type == TOOL_PRELINK; }
+bool takes_l_option(int tool_type) {
+    return tool_type == TOOL_LINK || tool_type == TOOL_PRELINK;
+}
 
 }  // namespace
 
@@ -102,7 +97,9 @@ dstring* m16c_progname(int tool_type) {
     return nullptr;
 }
 
-dstring* m16c_target_name() { return dstring_new("m16c"); }
+dstring* m16c_target_name() {
+    return dstring_new("m16c");
+}
 
 dstring* m16c_lib_name(int tool_type, int kind) {
     const library_kind* found = find_library(kind);
@@ -158,7 +155,9 @@ int m16c_option(const option_entry* entry, const char* value) {
     return 0;
 }
 
-int m16c_control(const char*) { return 1; }
+int m16c_control(const char*) {
+    return 1;
+}
 
 // ---- command lines, command files and the command-file filter --------------------------
 
@@ -181,7 +180,8 @@ bool warnings_suppressed(int tool_type) {
 void m16c_cmdline(strlist* command, int tool_type, const char* program, const strlist* options,
                   dstring* input, dstring* output, dstring*) {
     strlist_add(command, dstring_new(program));
-    for (uint32_t i = 0; i < strlist_count(options); ++i) strlist_add(command, strlist_get(options, i));
+    for (uint32_t i = 0; i < strlist_count(options); ++i)
+        strlist_add(command, strlist_get(options, i));
     if (warnings_suppressed(tool_type)) strlist_add(command, dstring_new("-w"));
     if (output != nullptr) {
         if (output_joined(tool_type)) {

@@ -9,15 +9,15 @@
 // also acted on by the target's option hook.
 
 namespace {
-constexpr uint32_t kGlued = OPT_GLUE | OPT_ARG_ATTACHED;
-constexpr uint32_t kGluedEither = OPT_GLUE | OPT_ARG_EITHER;
+constexpr uint32_t GLUED = OPT_GLUE | OPT_ARG_ATTACHED;
+constexpr uint32_t GLUED_EITHER = OPT_GLUE | OPT_ARG_EITHER;
 }  // namespace
 
 const option_entry m16c_option_table[] = {
-    {"-C", nullptr, kGlued | OPT_CXX | OPT_ASM | OPT_ENGINE},
-    {"-R", nullptr, kGluedEither | OPT_C},
+    {"-C", nullptr, GLUED | OPT_CXX | OPT_ASM | OPT_ENGINE},
+    {"-R", nullptr, GLUED_EITHER | OPT_C},
     {"-S", nullptr, OPT_C},
-    {"-S", nullptr, kGlued | OPT_C},
+    {"-S", nullptr, GLUED | OPT_C},
     {"-T", nullptr, OPT_C},
     {"-fptrap", nullptr, OPT_ENGINE},
     {"-gf", nullptr, OPT_C},
@@ -26,9 +26,9 @@ const option_entry m16c_option_table[] = {
     {"-gl", "-g", OPT_ASM},
     {"-gn", nullptr, OPT_C},
     {"-h", nullptr, OPT_ASM},
-    {"-ivo", nullptr, kGluedEither | OPT_C | OPT_CXX},
-    {"-m", nullptr, kGluedEither | OPT_C},
-    {"-p", nullptr, kGluedEither | OPT_LC},
+    {"-ivo", nullptr, GLUED_EITHER | OPT_C | OPT_CXX},
+    {"-m", nullptr, GLUED_EITHER | OPT_C},
+    {"-p", nullptr, GLUED_EITHER | OPT_LC},
     {"-t", nullptr, OPT_ASM},
     {"-Jn", nullptr, OPT_C},
     {"-Jf", nullptr, OPT_C},

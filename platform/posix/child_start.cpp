@@ -41,7 +41,8 @@ std::vector<std::string> search_names(const char* program) {
     if (path == nullptr) path = DEFAULT_SEARCH_PATH;
     for (;;) {
         const char* end = std::strchr(path, ':');
-        std::string name(path, end != nullptr ? static_cast<size_t>(end - path) : std::strlen(path));
+        std::string name(path,
+                         end != nullptr ? static_cast<size_t>(end - path) : std::strlen(path));
         if (!name.empty()) name += '/';
         name += program;
         names.push_back(std::move(name));

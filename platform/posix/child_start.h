@@ -6,9 +6,9 @@
 
 // What the child sets up before the program replaces it.
 struct child_setup {
-    const char* work_dir;   // a POSIX name to change to; null: stay
-    int output_fd;          // becomes standard output; -1: inherited
-    int error_fd;           // becomes standard error; -1: inherited
+    const char* work_dir;  // a POSIX name to change to; null: stay
+    int output_fd;         // becomes standard output; -1: inherited
+    int error_fd;          // becomes standard error; -1: inherited
 };
 
 // Starts the program (a POSIX name) with the vector and the process's

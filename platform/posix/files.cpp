@@ -1,11 +1,11 @@
 // File status, creation and deletion on POSIX.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/platform.h"
 #include "platform/posix/native_name.h"
@@ -71,9 +71,13 @@ void plat_hold_standard_streams() {
     }
 }
 
-int plat_make_dir(const char* name) { return mkdir(native_name(name).c_str(), 0777) == 0 ? 0 : -1; }
+int plat_make_dir(const char* name) {
+    return mkdir(native_name(name).c_str(), 0777) == 0 ? 0 : -1;
+}
 
-int plat_remove_dir(const char* name) { return rmdir(native_name(name).c_str()) == 0 ? 0 : -1; }
+int plat_remove_dir(const char* name) {
+    return rmdir(native_name(name).c_str()) == 0 ? 0 : -1;
+}
 
 int plat_make_writable(const char* name) {
     native_name native(name);
@@ -83,7 +87,9 @@ int plat_make_writable(const char* name) {
     return chmod(native.c_str(), st.st_mode | S_IWUSR) == 0 ? 0 : -1;
 }
 
-int plat_delete_file(const char* name) { return unlink(native_name(name).c_str()) == 0 ? 0 : -1; }
+int plat_delete_file(const char* name) {
+    return unlink(native_name(name).c_str()) == 0 ? 0 : -1;
+}
 
 FILE* plat_open_stream(const char* name, const char* mode) {
     FILE* stream = std::fopen(native_name(name).c_str(), mode);
@@ -139,7 +145,9 @@ int plat_write_and_close(int file, const char* text, std::size_t size) {
     return written && closed ? 0 : -1;
 }
 
-void plat_close_file(int file) { close(file); }
+void plat_close_file(int file) {
+    close(file);
+}
 
 int plat_reserve_name(const char* name) {
     int fd = open(native_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -152,4 +160,6 @@ int plat_current_dir(char* buffer, std::size_t size) {
     return getcwd(buffer, size) != nullptr ? 0 : -1;
 }
 
-int plat_change_dir(const char* name) { return chdir(native_name(name).c_str()) == 0 ? 0 : -1; }
+int plat_change_dir(const char* name) {
+    return chdir(native_name(name).c_str()) == 0 ? 0 : -1;
+}

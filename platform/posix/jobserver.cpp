@@ -25,7 +25,7 @@
 #include "platform/posix/stop_signals.h"
 
 struct plat_jobserver {
-    int read_fd;     // this client's own, non-blocking
+    int read_fd;  // this client's own, non-blocking
     int write_fd;
     bool own_write;  // write_fd was opened here (the named pipe)
 };

@@ -44,7 +44,9 @@ int plat_lock_take(plat_lock* lock, int exclusive, int wait) {
     return result == 0 ? 0 : -1;
 }
 
-void plat_lock_release(plat_lock* lock) { flock(lock->fd, LOCK_UN); }
+void plat_lock_release(plat_lock* lock) {
+    flock(lock->fd, LOCK_UN);
+}
 
 int plat_lock_names_file(plat_lock* lock, const char* name) {
     struct stat held;

@@ -99,9 +99,9 @@ void plat_run(const char* program, char* const argv[], plat_run_result* result) 
 
 struct plat_child {
     pid_t pid;
-    stop_watch watch;    // the stop signals it has been given
-    bool interrupted;    // plat_child_interrupt gave it the interrupt
-    int output_fd;       // the collectors, or -1 (one collector for both: error_fd -1)
+    stop_watch watch;  // the stop signals it has been given
+    bool interrupted;  // plat_child_interrupt gave it the interrupt
+    int output_fd;     // the collectors, or -1 (one collector for both: error_fd -1)
     int error_fd;
     std::string output;
     std::string error;
@@ -244,7 +244,9 @@ int plat_processor_count() {
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
-long plat_process_id() { return static_cast<long>(getpid()); }
+long plat_process_id() {
+    return static_cast<long>(getpid());
+}
 
 int plat_stream_is_regular(FILE* stream) {
     struct stat st;

@@ -94,7 +94,9 @@ void stop_signals_add(sigset_t* set) {
     for (int signal_number : stop_signals) sigaddset(set, signal_number);
 }
 
-bool stop_signal_recorded() { return first_recorded != 0; }
+bool stop_signal_recorded() {
+    return first_recorded != 0;
+}
 
 void stop_signals_watch(stop_watch* watch) {
     watch->pid = 0;
@@ -151,9 +153,13 @@ int plat_interrupt_setup() {
     return interrupt_taken;
 }
 
-int plat_interrupt_pending() { return stop_signal_recorded() ? 1 : 0; }
+int plat_interrupt_pending() {
+    return stop_signal_recorded() ? 1 : 0;
+}
 
-int plat_stop_signal() { return first_recorded != 0 ? first_recorded : -1; }
+int plat_stop_signal() {
+    return first_recorded != 0 ? first_recorded : -1;
+}
 
 void stop_signal_raise_default(int signal_number) {
     struct sigaction defaults = {};

@@ -21,7 +21,7 @@ bool stop_signal_recorded();
 // A running child that the stop signals are passed on to, and what it has
 // been given of them, so that each reaches it once.
 struct stop_watch {
-    volatile pid_t pid;  // 0 while the child is being started
+    volatile pid_t pid;           // 0 while the child is being started
     volatile sig_atomic_t given;  // one bit per entry of stop_signals
 };
 

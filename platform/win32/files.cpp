@@ -260,7 +260,9 @@ int plat_write_and_close(int file, const char* text, std::size_t size) {
     return written && closed ? 0 : -1;
 }
 
-void plat_close_file(int file) { _close(file); }
+void plat_close_file(int file) {
+    _close(file);
+}
 
 int plat_reserve_name(const char* name) {
     HANDLE handle = created(create_new(name));

@@ -17,8 +17,7 @@ void plat_console_event_child(HANDLE process, DWORD event) {
     HANDLE thread =
         routine != nullptr
             ? CreateRemoteThread(process, nullptr, 0, routine,
-                                 reinterpret_cast<void*>(static_cast<INT_PTR>(event)), 0,
-                                 nullptr)
+                                 reinterpret_cast<void*>(static_cast<INT_PTR>(event)), 0, nullptr)
             : nullptr;
     if (thread != nullptr) {
         CloseHandle(thread);

@@ -63,7 +63,8 @@ plat_lock* plat_lock_open(const char* name) {
 }
 
 int plat_lock_take(plat_lock* lock, int exclusive, int wait) {
-    DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    DWORD flags =
+        (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
     OVERLAPPED position = lock_position();
     if (!LockFileEx(lock->handle, flags, 0, 1, 0, &position)) return -1;
     lock->held = true;

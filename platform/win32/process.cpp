@@ -149,7 +149,7 @@ void plat_run(const char* program, char* const argv[], plat_run_result* result) 
 
 struct plat_child {
     HANDLE process;
-    bool passed_on;  // the interrupt has been passed on to it
+    bool passed_on;      // the interrupt has been passed on to it
     HANDLE output_file;  // the collectors, or null (one collector for both: error_file null)
     HANDLE error_file;
     std::string output;
@@ -174,10 +174,9 @@ HANDLE new_collector() {
     if (length == 0 || length > sizeof directory) return nullptr;
     if (GetTempFileNameA(directory, "vk", 0, name) == 0) return nullptr;
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr);
+    HANDLE file = CreateFileA(
+        name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DeleteFileA(name);
         return nullptr;
@@ -337,7 +336,9 @@ int plat_processor_count() {
     return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
 }
 
-long plat_process_id() { return static_cast<long>(GetCurrentProcessId()); }
+long plat_process_id() {
+    return static_cast<long>(GetCurrentProcessId());
+}
 
 int plat_stream_is_regular(FILE* stream) {
     auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

@@ -89,7 +89,9 @@ std::FILE* __wrap_fopen(const char* name, const char* mode) {
     errno = ENOMEM;
     return nullptr;
 }
-void* __wrap_malloc(std::size_t size) { return this_one_fails() ? nullptr : __real_malloc(size); }
+void* __wrap_malloc(std::size_t size) {
+    return this_one_fails() ? nullptr : __real_malloc(size);
+}
 void* __wrap_calloc(std::size_t count, std::size_t size) {
     return this_one_fails() ? nullptr : __real_calloc(count, size);
 }
@@ -98,8 +100,12 @@ void* __wrap_realloc(void* block, std::size_t size) {
 }
 }
 
-void* operator new(std::size_t size) { return counted_new(size); }
-void* operator new[](std::size_t size) { return counted_new(size); }
+void* operator new(std::size_t size) {
+    return counted_new(size);
+}
+void* operator new[](std::size_t size) {
+    return counted_new(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return counted_new(size);
@@ -107,7 +113,15 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}

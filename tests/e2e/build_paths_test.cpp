@@ -43,8 +43,8 @@ TEST_F(BuildPaths, blanks_in_sources_temporary_and_tool_directories) {
     // The echo quotes blanks, semicolons and parentheses.
     size_t first_line_end = r.out.find('\n');
     EXPECT_EQ(r.out.substr(0, first_line_end + 1),
-              echo_line(e2e_tool_word(bin, "balk"), {"-e", "-DX=(a;b)", "-Ms", "-o", assembly,
-                                                     "my src/a b.c"}));
+              echo_line(e2e_tool_word(bin, "balk"),
+                        {"-e", "-DX=(a;b)", "-Ms", "-o", assembly, "my src/a b.c"}));
 
     EXPECT_EQ(e2e_list_files(box.work_dir),
               (words{"a b.abs", "a b.map", "a b.obj", "my src/", "my src/a b.c"}));

@@ -154,8 +154,8 @@ void build_together(const e2e_sandbox& box, const std::vector<e2e_env_change>& e
                     << record.tool << " of " << source_of(build) << " read " << word;
                 own = own || named == build;
             }
-            EXPECT_TRUE(own) << record.tool << " read none of its build's words: "
-                             << record.cmdtext;
+            EXPECT_TRUE(own) << record.tool
+                             << " read none of its build's words: " << record.cmdtext;
         }
         // The products are this build's: made from its own intermediate files.
         std::string stem = "p" + std::to_string(build);
@@ -189,11 +189,13 @@ void build_together(const e2e_sandbox& box, const std::vector<e2e_env_change>& e
     EXPECT_EQ(temp, words{});
     totals.left += static_cast<int>(temp.size());
     for (const std::string& file : work) {
-        totals.left += std::binary_search(expected_files.begin(), expected_files.end(), file) ? 0 : 1;
+        totals.left +=
+            std::binary_search(expected_files.begin(), expected_files.end(), file) ? 0 : 1;
     }
-    std::printf("concurrent builds so far: %d, names reused one after the other: %d, "
-                "files left behind: %d\n",
-                totals.builds, totals.reused, totals.left);
+    std::printf(
+        "concurrent builds so far: %d, names reused one after the other: %d, "
+        "files left behind: %d\n",
+        totals.builds, totals.reused, totals.left);
 }
 
 // ---- many builds started together ---------------------------------------------
@@ -343,10 +345,11 @@ void crowd_round(const e2e_sandbox& box, const std::vector<e2e_env_change>& env)
                         std::back_inserter(extra));
     crowd.left += static_cast<int>(extra.size() + temp.size());
     long started_ms = (last_seconds - first_seconds) * 1000 + (last_ms - first_ms);
-    std::printf("round %d: %d builds at once, started within %ld ms%s; so far %d builds, "
-                "%d lost, %d files left\n",
-                crowd.rounds, CROWD, started_ms, CROWD_GATED ? " and released together" : "",
-                crowd.builds, crowd.lost, crowd.left);
+    std::printf(
+        "round %d: %d builds at once, started within %ld ms%s; so far %d builds, "
+        "%d lost, %d files left\n",
+        crowd.rounds, CROWD, started_ms, CROWD_GATED ? " and released together" : "", crowd.builds,
+        crowd.lost, crowd.left);
     for (const std::string& file : work) {
         if (file.size() > 4 && file.compare(file.size() - 4, 4, ".obj") == 0) {
             plat_delete_file(e2e_work_path(box, file).c_str());

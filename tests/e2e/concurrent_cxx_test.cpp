@@ -61,7 +61,8 @@ TEST_F(ConcurrentCxx, compiles_at_once_on_a_fresh_tree_share_the_new_instantiati
     for (int i = 0; i < BUILDS; ++i) {
         e2e_write_file(box, numbered("t", i, ".cpp"), "instantiate " + numbered("v", i, "") + "\n");
         builds.push_back({{"-c", numbered("t", i, ".cpp")}, {}});
-        for (const char* extension : {".cpp", ".obj", ".ti"}) expected.push_back(numbered("t", i, extension));
+        for (const char* extension : {".cpp", ".obj", ".ti"})
+            expected.push_back(numbered("t", i, extension));
         expected.push_back("Template.dir/" + numbered("v", i, ".obj"));
     }
     expected.push_back("Template.dir/");
@@ -100,7 +101,8 @@ void expect_own_outputs(const e2e_sandbox& box, const e2e_result& r, int build) 
             if (record.tool == "jorsk" && word.rfind("-o", 0) == 0) linked = word.substr(2);
         }
     }
-    EXPECT_EQ(e2e_read_file(box, numbered("p", build, ".abs")), "made by wirk\nfrom " + linked + "\n");
+    EXPECT_EQ(e2e_read_file(box, numbered("p", build, ".abs")),
+              "made by wirk\nfrom " + linked + "\n");
 }
 
 // Each build's pre-linker checks that the build's instantiation objects are
@@ -164,7 +166,8 @@ TEST_F(ConcurrentCxx, a_compile_that_keeps_the_directory_outlasts_the_link_that_
     link.log_file = box.root + "/log-link";
     e2e_running* linking = e2e_start(box, link);
     ASSERT_NE(linking, nullptr);
-    for (int waited = 0; waited < 30000 && !e2e_file_exists(box, "Template.dir/l.obj"); waited += 10) {
+    for (int waited = 0; waited < 30000 && !e2e_file_exists(box, "Template.dir/l.obj");
+         waited += 10) {
         plat_sleep_ms(10);
     }
     e2e_result kept = e2e_velk(box, {"-c", "keep.cpp"});
@@ -301,10 +304,11 @@ TEST_F(ConcurrentCxx, instantiation_file_keeps_every_entry_of_runs_at_once) {
     std::vector<started_build> builds;
     words entries;
     for (int i = 0; i < BUILDS; ++i) {
-        e2e_write_file(box, numbered("s", i, ".cpp"),
-                       "instantiate " + numbered("x", i, "") + "\ninstantiate " +
-                           numbered("y", i, "") + "\n");
-        builds.push_back({{"-c", "--instantiation_file", "inst.lst", numbered("s", i, ".cpp")}, {}});
+        e2e_write_file(
+            box, numbered("s", i, ".cpp"),
+            "instantiate " + numbered("x", i, "") + "\ninstantiate " + numbered("y", i, "") + "\n");
+        builds.push_back(
+            {{"-c", "--instantiation_file", "inst.lst", numbered("s", i, ".cpp")}, {}});
         for (const char* stem : {"x", "y"}) {
             entries.push_back(
                 e2e_joined_path(box.work_dir + "/Template.dir/" + numbered(stem, i, ".obj")));

@@ -174,9 +174,8 @@ TEST_F(CxxInstantiation, instantiation_file_keeps_every_object_once_in_order) {
     EXPECT_EQ(e2e_read_text(box, "inst.txt"), in_dir("map.obj") + "\n" + in_dir("vec.obj") + "\n");
 
     ASSERT_EQ(e2e_velk(box, {"--instantiation_file", "inst.txt", "b.cc"}).exit_code, 0);
-    EXPECT_EQ(e2e_read_text(box, "inst.txt"),
-              in_dir("map.obj") + "\n\"" + in_dir("my zed.obj") + "\"\n" + in_dir("vec.obj") +
-                  "\n");
+    EXPECT_EQ(e2e_read_text(box, "inst.txt"), in_dir("map.obj") + "\n\"" + in_dir("my zed.obj") +
+                                                  "\"\n" + in_dir("vec.obj") + "\n");
 
     // A source without instantiations still writes the file.
     ASSERT_EQ(e2e_velk(box, {"--instantiation_file", "other.txt", "c.cc"}).exit_code, 0);

@@ -26,7 +26,8 @@ TEST_F(DependencyFile, EachSourceGetsItsToolsRuleNamingItsObject) {
     e2e_write_file(box, "a.c", "int a;\n");
     e2e_write_file(box, "b.cpp", "int b;\n");
     e2e_write_file(box, "c.s", "c:\n");
-    e2e_result r = e2e_velk(box, {"-c", "-Iinc", "--dependency_file", "deps.d", "a.c", "b.cpp", "c.s"});
+    e2e_result r =
+        e2e_velk(box, {"-c", "-Iinc", "--dependency_file", "deps.d", "a.c", "b.cpp", "c.s"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // After each chain that compiled, its first tool once more in the
@@ -48,9 +49,9 @@ TEST_F(DependencyFile, EachSourceGetsItsToolsRuleNamingItsObject) {
                                     word_after(compiler_deps, "-o"), "a.c"}));
     EXPECT_FALSE(has_word(compiler, "-Em"));
 
-    EXPECT_EQ(e2e_read_text(box, "deps.d"),
-              rule("b.obj", "b.cpp", "fenk") + rule("a.obj", "a.c", "balk") + "c.obj: c.s\n" +
-                  header_rules({"fenk", "balk"}));
+    EXPECT_EQ(e2e_read_text(box, "deps.d"), rule("b.obj", "b.cpp", "fenk") +
+                                                rule("a.obj", "a.c", "balk") + "c.obj: c.s\n" +
+                                                header_rules({"fenk", "balk"}));
     EXPECT_EQ(e2e_list_files(box.tmp_dir), words{});
 }
 
@@ -88,9 +89,9 @@ TEST_F(DependencyFile, TargetIsTheFileTheChainLeaves) {
 TEST_F(DependencyFile, FirstNameFailuresDryRunsAndMissingValue) {
     e2e_write_file(box, "a.c", "int a;\n");
     e2e_write_file(box, "bad.c", "int b;\n");
-    e2e_result r = run_with_env(box, {"-c", "--dependency_file", "first.d", "bad.c",
-                                      "--dependency_file=second.d", "a.c"},
-                                {e2e_set("VELK_STANDIN_FAIL", "balk:bad.c=1")});
+    e2e_result r = run_with_env(
+        box, {"-c", "--dependency_file", "first.d", "bad.c", "--dependency_file=second.d", "a.c"},
+        {e2e_set("VELK_STANDIN_FAIL", "balk:bad.c=1")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(e2e_read_text(box, "first.d"), rule("a.obj", "a.c", "balk") + header_rules({"balk"}));
     EXPECT_FALSE(e2e_file_exists(box, "second.d"));

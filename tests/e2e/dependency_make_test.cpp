@@ -64,11 +64,14 @@ class DependencyMake : public E2eFixture {
 
     void write_makefile(const std::string& objects) {
         e2e_write_file(box, "Makefile",
-                       "OBJECTS := " + objects + "\n"
-                       "all: $(OBJECTS)\n"
-                       "%.obj: %.c\n"
-                       "\t'" + e2e_velk_binary() + "' -c -o $@ --dependency_file $*.d $<\n"
-                       "-include $(OBJECTS:.obj=.d)\n");
+                       "OBJECTS := " + objects +
+                           "\n"
+                           "all: $(OBJECTS)\n"
+                           "%.obj: %.c\n"
+                           "\t'" +
+                           e2e_velk_binary() +
+                           "' -c -o $@ --dependency_file $*.d $<\n"
+                           "-include $(OBJECTS:.obj=.d)\n");
     }
 };
 
@@ -118,10 +121,12 @@ TEST_F(DependencyMake, NinjaReadsTheSameHeaders) {
     if (demo_find_program("ninja").empty()) GTEST_SKIP() << "ninja is not on PATH";
     e2e_write_file(box, "build.ninja",
                    "rule cc\n"
-                   "  command = '" + e2e_velk_binary() + "' -c -o $out --dependency_file $out.d $in\n"
-                   "  depfile = $out.d\n"
-                   "  deps = gcc\n"
-                   "build main.obj: cc main.c\n");
+                   "  command = '" +
+                       e2e_velk_binary() +
+                       "' -c -o $out --dependency_file $out.d $in\n"
+                       "  depfile = $out.d\n"
+                       "  deps = gcc\n"
+                       "build main.obj: cc main.c\n");
     e2e_result first = run("ninja", {});
     ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
     e2e_result deps = run("ninja", {"-t", "deps", "main.obj"});
@@ -146,8 +151,9 @@ TEST_F(DependencyMake, NamesMakeCannotReadLeaveTheirRuleOut) {
     e2e_write_file(box, "c.c", includes({"sp c.h"}) + "int c;\n");
     e2e_result r = velk({"-c", "--dependency_file", "all.d", "a.c", "b.c", "c.c"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, "velk: W 032: name make cannot read, dependency rule left out: s;c.h\n"
-                     "velk: W 032: name make cannot read, dependency rule left out: e=c.h\n");
+    EXPECT_EQ(r.err,
+              "velk: W 032: name make cannot read, dependency rule left out: s;c.h\n"
+              "velk: W 032: name make cannot read, dependency rule left out: e=c.h\n");
     EXPECT_EQ(e2e_read_file(box, "all.d"), "c.obj: c.c sp\\ c.h\n\nsp\\ c.h:\n");
 
     e2e_write_file(box, "Makefile", "all: c.obj\n-include all.d\n");

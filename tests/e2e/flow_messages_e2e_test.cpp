@@ -125,14 +125,10 @@ TEST_F(FlowE2e, locator_word_and_extension_follow_the_format_option) {
         const char* words_given;
         const char* output;
     } cases[] = {
-        {{}, " -e -M ", " -oa.abs"},
-        {{"-tiof"}, " -e -f0 -M ", " -oa.abs"},
-        {{"-f0"}, " -e -f0 -M ", " -oa.abs"},
-        {{"-ieee"}, " -e -f1 -M ", " -oa.abs"},
-        {{"-f1"}, " -e -f1 -M ", " -oa.abs"},
-        {{"-srec"}, " -e -f2 -M ", " -oa.sre"},
-        {{"-f2"}, " -e -f2 -M ", " -oa.sre"},
-        {{"-ihex"}, " -e -f3 -M ", " -oa.hex"},
+        {{}, " -e -M ", " -oa.abs"},          {{"-tiof"}, " -e -f0 -M ", " -oa.abs"},
+        {{"-f0"}, " -e -f0 -M ", " -oa.abs"}, {{"-ieee"}, " -e -f1 -M ", " -oa.abs"},
+        {{"-f1"}, " -e -f1 -M ", " -oa.abs"}, {{"-srec"}, " -e -f2 -M ", " -oa.sre"},
+        {{"-f2"}, " -e -f2 -M ", " -oa.sre"}, {{"-ihex"}, " -e -f3 -M ", " -oa.hex"},
         {{"-f3"}, " -e -f3 -M ", " -oa.hex"},
     };
     for (const auto& c : cases) {

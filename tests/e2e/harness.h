@@ -121,12 +121,12 @@ struct e2e_request {
     std::string argv0;                // the name the program sees; empty: program
     std::string interrupt_after;      // a tool name: interrupt once it has started
     int interrupt_run = 1;            // ... for this time (1: its first run)
-    int stop_signal = -1;             // ... with this stop signal (e2e_stop_signals); -1: Ctrl+C / SIGINT
-    std::string log_file;             // the stand-ins' log; empty: the sandbox's
-    std::string output_file;          // standard output into this file (such as
-                                      // /dev/full); empty: captured in out
-    bool hold_input = false;          // standard input: a pipe held open, with
-                                      // nothing written, until ...
+    int stop_signal = -1;     // ... with this stop signal (e2e_stop_signals); -1: Ctrl+C / SIGINT
+    std::string log_file;     // the stand-ins' log; empty: the sandbox's
+    std::string output_file;  // standard output into this file (such as
+                              // /dev/full); empty: captured in out
+    bool hold_input = false;  // standard input: a pipe held open, with
+                              // nothing written, until ...
     std::string interrupt_after_output;  // ... standard output shows this text;
                                          // then the interrupt, and the pipe closes
     int input_close_delay_ms = 1000;     // ... this long after the interrupt (the

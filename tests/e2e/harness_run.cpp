@@ -210,14 +210,14 @@ e2e_result e2e_finish(e2e_running* run) {
     e2e_result result = {};
     result.started = true;
     if (!run->interrupt_after.empty()) {
-        result.interrupted = interrupt_when_started(run->box, run->log_file, run->child,
-                                                    run->interrupt_after, run->interrupt_run,
-                                                    run->stop_signal);
+        result.interrupted =
+            interrupt_when_started(run->box, run->log_file, run->child, run->interrupt_after,
+                                   run->interrupt_run, run->stop_signal);
     }
     if (!run->interrupt_after_output.empty()) {
-        result.interrupted = interrupt_when_shown(run->box, run->output_file, run->child,
-                                                  run->interrupt_after_output,
-                                                  run->input_close_delay_ms);
+        result.interrupted =
+            interrupt_when_shown(run->box, run->output_file, run->child,
+                                 run->interrupt_after_output, run->input_close_delay_ms);
     }
     plat_capture_status status;
     plat_capture_wait(run->child, &status);

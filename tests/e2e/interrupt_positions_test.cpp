@@ -57,7 +57,7 @@ const std::vector<position> cxx_positions = {
 };
 
 const words c_sequence = {"balk", "tursk", "jorsk", "wirk"};
-const words cxx_sequence = {"fenk",  "balk",  "tursk", "balk", "tursk", "hovsk", "jorsk",
+const words cxx_sequence = {"fenk",  "balk",  "tursk", "balk",  "tursk", "hovsk", "jorsk",
                             "sarsk", "gamsk", "balk",  "tursk", "jorsk", "wirk"};
 
 long now_ms() {

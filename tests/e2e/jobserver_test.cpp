@@ -116,7 +116,8 @@ class FifoServer {
     FifoServer& operator=(const FifoServer&) = delete;
 
     e2e_env_change makeflags(int jobs) const {
-        return e2e_set("MAKEFLAGS", "-j" + std::to_string(jobs) + " --jobserver-auth=fifo:" + path_);
+        return e2e_set("MAKEFLAGS",
+                       "-j" + std::to_string(jobs) + " --jobserver-auth=fifo:" + path_);
     }
     // The tokens in the pipe now, taken out.
     std::string drain() const {
@@ -194,8 +195,8 @@ TEST_F(JobserverBuilds, EveryWayOutGivesTheTokensBack) {
 // other file): the build goes on alone, as without make.
 TEST_F(JobserverBuilds, AJobserverThatIsNotThereIsLeftAlone) {
     words sources = write_sources(box, "n");
-    for (const char* makeflags :
-         {"-j2 --jobserver-auth=57,58", "-j2 --jobserver-auth=0,1", "--jobserver-auth=fifo:/nonexistent"}) {
+    for (const char* makeflags : {"-j2 --jobserver-auth=57,58", "-j2 --jobserver-auth=0,1",
+                                  "--jobserver-auth=fifo:/nonexistent"}) {
         e2e_request request;
         request.args = {"-j4", "-c"};
         request.args.insert(request.args.end(), sources.begin(), sources.end());

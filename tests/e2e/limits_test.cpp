@@ -47,7 +47,8 @@ TEST_F(Limits, ParallelBuildTakesFewerSlotsThanDescriptorsAllow) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, file_lines);
     EXPECT_EQ(r.records.size(), 80u);
-    for (int i = 10; i < 50; ++i) EXPECT_TRUE(e2e_file_exists(box, "s" + std::to_string(i) + ".obj"));
+    for (int i = 10; i < 50; ++i)
+        EXPECT_TRUE(e2e_file_exists(box, "s" + std::to_string(i) + ".obj"));
     std::string trace = e2e_read_file(box, "t.json");
     EXPECT_NE(trace.find("\"name\":\"slots lowered\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"reason\":\"file descriptors\""), std::string::npos);

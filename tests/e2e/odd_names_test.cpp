@@ -15,15 +15,15 @@ using OddNames = E2eFixture;
 // were written as they stand, and characters that a shell or a program
 // search would give a meaning.
 const words odd_words = {
-    "\"x\".c",   "a\"b\".c", "\"",      "it's.c",    "a b.c",  "a\tb.c",   "\xc3\xa9t\xc3\xa9.c",
-    "\xff\xfe.c", "%d%s.c",  "a;b.c",   "*.c",       "?.c",    " lead.c",  "trail .c",
-    "back\\",    "a\\\"b",  "-D\"1\"",  "''",        "x'",     "two  blanks"};
+    "\"x\".c",    "a\"b\".c", "\"",      "it's.c", "a b.c", "a\tb.c",     "\xc3\xa9t\xc3\xa9.c",
+    "\xff\xfe.c", "%d%s.c",   "a;b.c",   "*.c",    "?.c",   " lead.c",    "trail .c",
+    "back\\",     "a\\\"b",   "-D\"1\"", "''",     "x'",    "two  blanks"};
 
 // The names a source file may have on the platform; on Windows no file
 // name holds a double quote, a tab, "*" or "?", and names are in the ANSI
 // code page, so UTF-8 is left to the words.
 std::vector<std::string> odd_source_names() {
-    std::vector<std::string> names = {"it's.c", "a b.c",  "%d%s.c", "a;b.c",
+    std::vector<std::string> names = {"it's.c",  "a b.c",    "%d%s.c",  "a;b.c",
                                       " lead.c", "trail .c", "sub\\x.c"};
 #ifndef _WIN32
     for (const char* name :

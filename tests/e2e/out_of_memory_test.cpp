@@ -1,13 +1,12 @@
 // Allocations of a build failing on purpose: operator new of the standard
 // containers, the malloc of the program's own code and the record of each
-// stream it opens (velk_alloc_probe, alloc_probe.cpp). Each allocation fails in turn, either alone or with
-// every one after it (as under a process memory limit, where the way out
-// gets no memory either). Each run either gets by or ends with "out of
-// memory" and status 2 (the command-file reader's own "out of memory" of
-// class E, status 1, for the argument vector it copies), never by a signal
-// or an exception, with that one message, and leaves no temporary file
-// behind, no instantiation directory it made, and no tool it has not
-// waited for (the probe says so on the error stream).
+// stream it opens (velk_alloc_probe, alloc_probe.cpp). Each allocation fails in turn, either alone
+// or with every one after it (as under a process memory limit, where the way out gets no memory
+// either). Each run either gets by or ends with "out of memory" and status 2 (the command-file
+// reader's own "out of memory" of class E, status 1, for the argument vector it copies), never by a
+// signal or an exception, with that one message, and leaves no temporary file behind, no
+// instantiation directory it made, and no tool it has not waited for (the probe says so on the
+// error stream).
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +20,7 @@ using OutOfMemory = E2eFixture;
 #ifdef VELK_ALLOC_PROBE
 
 struct build_case {
-    words options;                                         // before the sources
+    words options;                                             // before the sources
     std::vector<std::pair<std::string, std::string>> sources;  // name, text
     words built;  // the working directory after the build without failures
     // Every stride-th allocation fails in turn: the parallel build of four

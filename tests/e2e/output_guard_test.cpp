@@ -66,7 +66,8 @@ TEST_F(OutputGuard, an_output_that_is_an_input_is_refused_before_any_tool_runs) 
         for (const std::string& arg : c.args) line += " " + arg;
         SCOPED_TRACE(line);
         ASSERT_TRUE(fresh_sandbox(&box, "guard"));
-        for (const std::string& input : c.inputs) e2e_write_file(box, input, "input " + input + "\n");
+        for (const std::string& input : c.inputs)
+            e2e_write_file(box, input, "input " + input + "\n");
         for (const std::string& link : c.linked) {
             std::filesystem::create_hard_link(e2e_work_path(box, c.inputs[0]),
                                               e2e_work_path(box, link));
@@ -85,7 +86,8 @@ TEST_F(OutputGuard, an_output_that_is_an_input_is_refused_before_any_tool_runs) 
         words expected = c.linked;
         for (const std::string& input : c.inputs) {
             expected.push_back(input);
-            if (input.find('/') != std::string::npos) expected.push_back(input.substr(0, input.find('/') + 1));
+            if (input.find('/') != std::string::npos)
+                expected.push_back(input.substr(0, input.find('/') + 1));
             EXPECT_EQ(e2e_read_file(box, input), "input " + input + "\n");
         }
         std::sort(expected.begin(), expected.end());

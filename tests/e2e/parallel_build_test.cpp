@@ -113,11 +113,13 @@ files c_sources(int count) {
 
 const std::vector<build_case> cases = {
     {"c_sources_first_slow",
-     "C sources, the first one slow",     c_sources(6),
+     "C sources, the first one slow",
+     c_sources(6),
      {"-v", "-srec", "-o", "prog.sre", "s1.c", "s2.c", "s3.c", "s4.c", "s5.c", "s6.c"},
      with(talking, {e2e_set("VELK_STANDIN_SLEEP", "balk:s1.c=300,tursk:s2.obj=200")})},
     {"cxx_instantiations_beside_c_and_assembly",
-     "C++ sources with instantiations beside C and assembly",     {{"Main.cc", "instantiate Vector\ninstantiate List\n"},
+     "C++ sources with instantiations beside C and assembly",
+     {{"Main.cc", "instantiate Vector\ninstantiate List\n"},
       {"Other.cc", "instantiate Vector\n"},
       {"c1.c", "int c;\n"},
       {"c2.c", "int c;\n"},
@@ -125,32 +127,40 @@ const std::vector<build_case> cases = {
      {"-v", "--instantiation_file", "inst.lst", "Main.cc", "Other.cc", "c1.c", "c2.c", "a1.s"},
      with(talking, {e2e_set("VELK_STANDIN_SLEEP", "balk:Main.ic=200,balk:Vector=150")})},
     {"objects_only_with_the_o_warning",
-     "objects only, with the warning for -o",     {{"x.cc", "instantiate Pair\n"}, {"y.c", "int y;\n"}, {"z.s", "nop\n"}},
+     "objects only, with the warning for -o",
+     {{"x.cc", "instantiate Pair\n"}, {"y.c", "int y;\n"}, {"z.s", "nop\n"}},
      {"-c", "-o", "ignored.obj", "x.cc", "y.c", "z.s"},
      with(talking, {e2e_set("VELK_STANDIN_SLEEP", "fenk=200")})},
     {"failing_sources",
-     "failing sources: the others are still compiled, nothing is linked",     c_sources(5),
+     "failing sources: the others are still compiled, nothing is linked",
+     c_sources(5),
      {"-v", "s1.c", "s2.c", "s3.c", "s4.c", "s5.c"},
      with(talking, {e2e_set("VELK_STANDIN_FAIL", "balk:s2.c=1,tursk:s4.obj=2"),
                     e2e_set("VELK_STANDIN_SLEEP", "balk:s1.c=300")})},
     {"much_output",
-     "a lot of output from every tool",     c_sources(4),
+     "a lot of output from every tool",
+     c_sources(4),
      {"s1.c", "s2.c", "s3.c", "s4.c"},
      {e2e_set("VELK_STANDIN_TALK", "*=2000"), e2e_set("VELK_STANDIN_SLEEP", "balk:s1.c=200")}},
     {"tool_cannot_be_started",
-     "a tool that cannot be started ends the run where the sequential build ends it",     c_sources(5),
+     "a tool that cannot be started ends the run where the sequential build ends it",
+     c_sources(5),
      {"-v", "s1.c", "s2.c", "s3.c", "s4.c", "s5.c"},
-     with(talking, {e2e_set("VELK_STANDIN_FAIL", "balk:s3.c=255"),
-                    e2e_set("VELK_STANDIN_SLEEP", "balk:s1.c=300,balk:s4.c=20000,balk:s5.c=20000")}),
+     with(talking,
+          {e2e_set("VELK_STANDIN_FAIL", "balk:s3.c=255"),
+           e2e_set("VELK_STANDIN_SLEEP", "balk:s1.c=300,balk:s4.c=20000,balk:s5.c=20000")}),
      true},
     {"tool_reports_an_interrupt",
-     "a tool that reports an interrupt ends the run the same way",     c_sources(4),
+     "a tool that reports an interrupt ends the run the same way",
+     c_sources(4),
      {"s1.c", "s2.c", "s3.c", "s4.c"},
-     with(talking, {e2e_set("VELK_STANDIN_FAIL", "tursk:s2.obj=3"),
-                    e2e_set("VELK_STANDIN_SLEEP", "balk:s1.c=300,balk:s3.c=20000,balk:s4.c=20000")}),
+     with(talking,
+          {e2e_set("VELK_STANDIN_FAIL", "tursk:s2.obj=3"),
+           e2e_set("VELK_STANDIN_SLEEP", "balk:s1.c=300,balk:s3.c=20000,balk:s4.c=20000")}),
      true},
     {"dry_run",
-     "a dry run",     {{"Main.cc", "instantiate Vector\n"}, {"c1.c", "int c;\n"}},
+     "a dry run",
+     {{"Main.cc", "instantiate Vector\n"}, {"c1.c", "int c;\n"}},
      {"-v0", "Main.cc", "c1.c"},
      {}},
 };
@@ -174,16 +184,18 @@ INSTANTIATE_TEST_SUITE_P(Builds, ParallelBuildCase, ::testing::ValuesIn(cases),
                          });
 
 // How gtest shows a case: by its label.
-void PrintTo(const build_case& c, std::ostream* stream) { *stream << c.label; }
+void PrintTo(const build_case& c, std::ostream* stream) {
+    *stream << c.label;
+}
 
 // -j from VELKOPT and from a command file; the first occurrence counts.
 TEST_F(ParallelBuild, jobs_come_from_velkopt_and_command_files) {
     e2e_make_dir(box, box.root + "/meet");
     for (const char* name : {"a.c", "b.c", "c.c"}) e2e_write_file(box, name, "int x;\n");
     e2e_write_file(box, "args.txt", "-j3 a.c b.c c.c\n");
-    const std::vector<e2e_env_change> meeting = {e2e_set("VELK_STANDIN_MEET", "balk=3"),
-                                                 e2e_set("VELK_STANDIN_MEET_DIR",
-                                                         box.root + "/meet")};
+    const std::vector<e2e_env_change> meeting = {
+        e2e_set("VELK_STANDIN_MEET", "balk=3"),
+        e2e_set("VELK_STANDIN_MEET_DIR", box.root + "/meet")};
     // The three compilers only get past their meeting when they run at once.
     e2e_result from_file = run_with_env(box, {"-c", "-f", "args.txt"}, meeting);
     EXPECT_EQ(from_file.exit_code, 0) << from_file.err;
@@ -191,9 +203,8 @@ TEST_F(ParallelBuild, jobs_come_from_velkopt_and_command_files) {
     plat_delete_file((box.root + "/meet/here-balk-a.c").c_str());
     plat_delete_file((box.root + "/meet/here-balk-b.c").c_str());
     plat_delete_file((box.root + "/meet/here-balk-c.c").c_str());
-    e2e_result from_env =
-        run_with_env(box, {"-c", "-j1", "a.c", "b.c", "c.c"},
-                     with(meeting, {e2e_set("VELKOPT", "-j3")}));
+    e2e_result from_env = run_with_env(box, {"-c", "-j1", "a.c", "b.c", "c.c"},
+                                       with(meeting, {e2e_set("VELKOPT", "-j3")}));
     EXPECT_EQ(from_env.exit_code, 0) << from_env.err;
 }
 
@@ -203,7 +214,8 @@ TEST_F(ParallelBuild, malformed_job_counts_are_refused) {
         SCOPED_TRACE(option);
         e2e_result r = e2e_velk(box, {option, "a.c"});
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_EQ(r.err, std::string("velk: E 022: unrecognized command line option: ") + option + "\n");
+        EXPECT_EQ(r.err,
+                  std::string("velk: E 022: unrecognized command line option: ") + option + "\n");
         EXPECT_EQ(r.records.size(), 0u);
     }
 }
@@ -229,10 +241,10 @@ constexpr int SLEEP_MS = 20000;
 // only get past their meeting together, then sleep until interrupted.
 struct together {
     std::string label;
-    std::string meet;     // VELK_STANDIN_MEET
-    std::string sleep;    // VELK_STANDIN_SLEEP
-    std::string tool;     // interrupt once this tool has started ...
-    int run;              // ... for this time
+    std::string meet;   // VELK_STANDIN_MEET
+    std::string sleep;  // VELK_STANDIN_SLEEP
+    std::string tool;   // interrupt once this tool has started ...
+    int run;            // ... for this time
 };
 
 const std::vector<together> positions = {
@@ -250,10 +262,11 @@ const std::vector<together> positions = {
 // the instantiation directory it made.
 bool is_leftover(const std::string& name) {
     auto ends_with = [&](const std::string& tail) {
-        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+        return name.size() >= tail.size() &&
+               name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     };
-    return name.rfind("cc", 0) == 0 || ends_with(".src") || ends_with(".ic") ||
-           ends_with(".cmd") || name.rfind("Template.dir", 0) == 0;
+    return name.rfind("cc", 0) == 0 || ends_with(".src") || ends_with(".ic") || ends_with(".cmd") ||
+           name.rfind("Template.dir", 0) == 0;
 }
 
 TEST_F(ParallelInterrupt, reaches_every_tool_of_the_chains_under_way) {
@@ -262,7 +275,8 @@ TEST_F(ParallelInterrupt, reaches_every_tool_of_the_chains_under_way) {
         ASSERT_TRUE(fresh_sandbox(&box, "parint"));
         e2e_make_dir(box, box.root + "/meet");
         e2e_write_file(box, "Main.cc", "instantiate Vector\ninstantiate List\n");
-        for (const char* name : {"s1.c", "s2.c", "s3.c", "s4.c"}) e2e_write_file(box, name, "int s;\n");
+        for (const char* name : {"s1.c", "s2.c", "s3.c", "s4.c"})
+            e2e_write_file(box, name, "int s;\n");
         e2e_request request;
         request.args = {"-j8", "Main.cc", "s1.c", "s2.c", "s3.c", "s4.c"};
         request.env = {e2e_set("VELK_STANDIN_MEET", p.meet),

@@ -54,7 +54,8 @@ class HeldFifo {
         std::string text;
         char buffer[4096];
         ssize_t got;
-        while ((got = read(fd_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+        while ((got = read(fd_, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
         return text;
     }
 

@@ -41,7 +41,8 @@ trace_contents read_builds(const e2e_sandbox& box, const std::string& name) {
     EXPECT_TRUE(text.size() >= 3 && text.compare(text.size() - 3, 3, "\n]\n") == 0) << text;
     static const std::regex event(
         "\\{\"name\":\"([a-z]+)\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":([0-9]+),\"dur\":([0-9]+),"
-        "\"pid\":([0-9]+),\"tid\":([0-9]+),\"args\":\\{\"tool\":\"\\1\",\"source\":(null|\"[^\"]*\"),"
+        "\"pid\":([0-9]+),\"tid\":([0-9]+),\"args\":\\{\"tool\":\"\\1\",\"source\":(null|\"[^\"]*"
+        "\"),"
         "\"input\":(null|\"[^\"]*\"),\"status\":(-?[0-9]+),\"lane\":\\5\\}\\}");
     static const std::regex build("\\{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":([0-9]+),");
     trace_contents contents;
@@ -70,8 +71,9 @@ trace_contents read_builds(const e2e_sandbox& box, const std::string& name) {
     for (std::size_t i = 1; i + 1 < events.size(); ++i) {
         bool last = i + 2 == events.size();
         const std::string& line = events[i];
-        EXPECT_TRUE(line.size() > 2 && line[0] == '{' &&
-                    line.compare(line.size() - (last ? 1 : 2), std::string::npos, last ? "}" : "},") == 0)
+        EXPECT_TRUE(
+            line.size() > 2 && line[0] == '{' &&
+            line.compare(line.size() - (last ? 1 : 2), std::string::npos, last ? "}" : "},") == 0)
             << "line " << i << ": " << line;
     }
     return contents;
@@ -115,7 +117,8 @@ TEST_F(TraceBuilds, EveryToolRunIsAnEventOfItsLane) {
         std::string label = jobs.empty() ? "sequential" : jobs[0];
         // A build of its own in the file.
         plat_delete_file(e2e_work_path(box, "t.json").c_str());
-        e2e_result result = run_with_env(box, with(with(jobs, {"-trace", "t.json"}), four_sources), env);
+        e2e_result result =
+            run_with_env(box, with(with(jobs, {"-trace", "t.json"}), four_sources), env);
         EXPECT_EQ(result.exit_code, 1) << label;
         std::vector<traced_run> runs = read_trace(box, "t.json");
         ASSERT_EQ(runs.size(), result.records.size()) << label;
@@ -174,7 +177,8 @@ TEST_F(TraceBuilds, TheTraceIsCompleteHoweverTheBuildEnds) {
             std::vector<traced_run> runs = read_trace(box, "t.json");
             ASSERT_FALSE(runs.empty()) << label;
             bool seen = false;
-            for (const traced_run& run : runs) seen = seen || std::to_string(run.status) == each.last_status;
+            for (const traced_run& run : runs)
+                seen = seen || std::to_string(run.status) == each.last_status;
             EXPECT_TRUE(seen) << label << ": no run with status " << each.last_status;
         }
     }
@@ -272,7 +276,11 @@ TEST_F(TraceBuilds, TheOptionIsReadLikeEveryOther) {
         {{"-f", "args", "a.c"}, {}, 0, "", {"from-file.json"}},
         {{"a.c", "-trace"}, {}, 1, "velk: E 021: missing argument for option: -trace\n", {}},
         // Only "-trace" itself is the option.
-        {{"-tracet.json", "a.c"}, {}, 1, "velk: E 022: unrecognized command line option: -tracet.json\n", {}},
+        {{"-tracet.json", "a.c"},
+         {},
+         1,
+         "velk: E 022: unrecognized command line option: -tracet.json\n",
+         {}},
         {{"-trac", "a.c"}, {}, 1, "velk: E 022: unrecognized command line option: -trac\n", {}},
     };
     for (const option_case& each : cases) {

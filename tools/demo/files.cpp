@@ -45,7 +45,8 @@ std::string demo_temp_name(const char* extension) {
                     : directory.substr(first, directory.find_last_not_of(" \t") - first + 1);
     // Reserved at once: tools of builds started together make the same
     // names.
-    char* made = temp_name_reserved(directory.empty() ? nullptr : directory.c_str(), "dm", extension);
+    char* made =
+        temp_name_reserved(directory.empty() ? nullptr : directory.c_str(), "dm", extension);
     if (made == nullptr) return "";
     std::string name = made;
     std::free(made);

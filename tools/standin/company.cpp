@@ -24,7 +24,8 @@ std::string last_word(const standin_run& run) {
 
 int count_arrivals(const std::string& directory) {
     const char* name = nullptr;
-    plat_listing* listing = plat_listing_open((directory + plat_dir_separator() + "*.*").c_str(), &name);
+    plat_listing* listing =
+        plat_listing_open((directory + plat_dir_separator() + "*.*").c_str(), &name);
     int arrived = 0;
     for (; name != nullptr; name = plat_listing_next(listing)) {
         if (std::string(name).rfind("here-", 0) == 0) ++arrived;
@@ -47,7 +48,8 @@ void standin_talk(const standin_run& run, int lines) {
 bool standin_meet(const standin_run& run, int count) {
     const char* directory = plat_getenv("VELK_STANDIN_MEET_DIR");
     if (directory == nullptr) return false;
-    std::string here = std::string(directory) + plat_dir_separator() + "here-" + run.tool + "-" + last_word(run);
+    std::string here =
+        std::string(directory) + plat_dir_separator() + "here-" + run.tool + "-" + last_word(run);
     if (!standin_write_file(here, "")) return false;
     for (int waited = 0; waited < MEETING_PATIENCE_MS; waited += MEETING_POLL_MS) {
         if (count_arrivals(directory) >= count) return true;

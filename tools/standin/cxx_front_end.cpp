@@ -39,7 +39,8 @@ std::vector<instantiation> instantiated_names(const std::string& source) {
     while (std::fgets(line, sizeof line, stream) != nullptr) {
         std::string text = line;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        if (text.compare(0, tag.size(), tag) == 0) names.push_back({text.substr(tag.size()), false});
+        if (text.compare(0, tag.size(), tag) == 0)
+            names.push_back({text.substr(tag.size()), false});
         if (text.compare(0, relative_tag.size(), relative_tag) == 0) {
             names.push_back({text.substr(relative_tag.size()), true});
         }

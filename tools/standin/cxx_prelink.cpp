@@ -44,7 +44,8 @@ std::string missing_instantiations(const std::string& object) {
     while (std::fgets(line, sizeof line, stream) != nullptr) {
         std::string text = line;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        if (text.compare(0, 4, "idn:") == 0 && directory.empty()) directory = unquoted(text.substr(4));
+        if (text.compare(0, 4, "idn:") == 0 && directory.empty())
+            directory = unquoted(text.substr(4));
         if (text.compare(0, 4, "ifn:") == 0) names.push_back(text.substr(4));
     }
     std::fclose(stream);

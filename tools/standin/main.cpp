@@ -50,7 +50,8 @@ void standin_sleep(const standin_run& run, int sleep_ms) {
 // What the controls make of the run; its exit status.
 int act(const standin_run& run) {
     int number = 0;
-    if (standin_control("VELK_STANDIN_MEET", run, &number) && !standin_meet(run, number)) return STATUS_FAILED;
+    if (standin_control("VELK_STANDIN_MEET", run, &number) && !standin_meet(run, number))
+        return STATUS_FAILED;
     if (standin_control("VELK_STANDIN_SLEEP", run, &number)) standin_sleep(run, number);
     if (standin_control("VELK_STANDIN_TALK", run, &number)) standin_talk(run, number);
     if (standin_control("VELK_STANDIN_SIGNAL", run, &number)) std::raise(number);

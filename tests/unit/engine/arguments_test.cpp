@@ -12,7 +12,7 @@
 namespace {
 
 class FlowArguments : public FlowEngine {
-protected:
+   protected:
     std::vector<std::string> drain() {
         std::vector<std::string> seen;
         while (const char* argument = next_argument()) seen.push_back(argument);

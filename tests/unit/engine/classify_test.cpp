@@ -16,7 +16,7 @@ namespace {
 using words = std::vector<std::string>;
 
 class Classify : public FlowEngine {
-protected:
+   protected:
     void run(words arguments) {
         feed(std::move(arguments));
         classify_inputs();

@@ -17,7 +17,7 @@ namespace {
 
 // A scratch directory with files the clean-up is to delete.
 class FlowCleanup : public FlowEngine {
-protected:
+   protected:
     void SetUp() override {
         FlowEngine::SetUp();
         scratch = test_scratch_dir();
@@ -110,8 +110,9 @@ TEST(FlowExit, cleanup_before_any_list_was_made_is_harmless) {
 }
 
 TEST_F(FlowCleanup, an_interrupt_is_acted_on_at_the_next_safe_point) {
-    SKIP_ON_WINDOWS("the interrupt reaches a Windows program as a console event, "
-                    "which raise does not send");
+    SKIP_ON_WINDOWS(
+        "the interrupt reaches a Windows program as a console event, "
+        "which raise does not send");
     std::string registered = file("linked.out");
     captured_run run = run_captured([&] {
         dstring* name = dstring_new(registered.c_str());

@@ -109,8 +109,8 @@ inline const run_dir& the_run_dir() {
 // The running test's name, fit for a file name.
 inline std::string test_name() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name()
-                                       : "outside";
+    std::string name =
+        test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "outside";
     for (char& c : name) {
         if (c == '/') c = '_';
     }
@@ -172,15 +172,17 @@ inline std::string test_scratch_dir(const char* tag = "scratch") {
 // Makes a directory a test prepares; 0 also when a child finds it made.
 inline int test_dir(const std::string& name) {
     if (plat_make_dir(name.c_str()) == 0) return 0;
-    return capture_detail::the_run_dir().inherited && plat_file_status(name.c_str()) == PLAT_DIRECTORY
+    return capture_detail::the_run_dir().inherited &&
+                   plat_file_status(name.c_str()) == PLAT_DIRECTORY
                ? 0
                : -1;
 }
 
 template <typename Code>
 captured_run run_captured(Code code) {
-    const std::string base = capture_detail::the_run_dir().name + "/" + capture_detail::test_name() +
-                             ".capture" + std::to_string(capture_detail::next_capture_number());
+    const std::string base = capture_detail::the_run_dir().name + "/" +
+                             capture_detail::test_name() + ".capture" +
+                             std::to_string(capture_detail::next_capture_number());
     const std::string out_name = base + ".out";
     const std::string err_name = base + ".err";
     captured_run run{CAPTURE_NOT_RUN, "", ""};

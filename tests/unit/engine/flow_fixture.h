@@ -25,7 +25,7 @@ inline void flow_start_engine() {
 }
 
 class FlowEngine : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         plat_unsetenv("VELKOPT");
         plat_unsetenv("TMPDIR");
@@ -54,7 +54,7 @@ protected:
 
     static std::string text(dstring* ds) { return ds != nullptr ? dstring_text(ds) : "<none>"; }
 
-private:
+   private:
     std::vector<std::string> fed;
     std::vector<char*> fed_pointers;
 };

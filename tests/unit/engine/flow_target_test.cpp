@@ -16,7 +16,7 @@
 namespace {
 
 class FlowTarget : public FlowEngine {
-protected:
+   protected:
     std::string libs(int tool_type, std::vector<int> kinds) {
         std::string joined;
         for (int kind : kinds) {
@@ -138,7 +138,8 @@ std::string command_line(int tool_type, void (*setup)(), bool with_output = true
                           with_output ? output : nullptr, input);
     std::string words;
     for (uint32_t i = 0; i < strlist_count(command); ++i) {
-        words += "[" + std::string(dstring_text(static_cast<dstring*>(strlist_get(command, i)))) + "]";
+        words +=
+            "[" + std::string(dstring_text(static_cast<dstring*>(strlist_get(command, i)))) + "]";
     }
     const tool_words borrowed = {options, input, with_output ? output : nullptr, input};
     tool_command_free(command, &borrowed);
@@ -223,7 +224,8 @@ TEST_F(FlowTarget, command_file_words) {
     };
     for (const auto& c : cases) {
         dstring* written = dstring_new("");
-        for (const char* word : c.words) EXPECT_EQ(hooks.cc_cmdfile_write_func(c.tool_type, written, word), 1);
+        for (const char* word : c.words)
+            EXPECT_EQ(hooks.cc_cmdfile_write_func(c.tool_type, written, word), 1);
         EXPECT_EQ(text(written), c.written) << c.tool_type;
         dstring_free(written);
     }
@@ -234,7 +236,7 @@ TEST_F(FlowTarget, filter_keeps_the_target_f_options) {
         const char* element;
         int expected;
     } cases[] = {
-        {"-fptrap", 1}, {"-fptrapx", 1}, {"-f0", 1}, {"-f1", 1}, {"-f2", 1}, {"-f3", 1},
+        {"-fptrap", 1}, {"-fptrapx", 1}, {"-f0", 1},    {"-f1", 1},  {"-f2", 1},    {"-f3", 1},
         {"-f4", 0},     {"-f", 0},       {"-ffile", 0}, {"-f00", 0}, {"-fptra", 0}, {"a.c", 0},
     };
     for (const auto& c : cases) {

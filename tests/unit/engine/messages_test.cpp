@@ -96,7 +96,8 @@ TEST(ReportArgfileError, reports_each_kind_with_its_display_name) {
         {ARGFILE_ERR_QUOTE, nullptr, "velk: E 012: missing quote in command file: <unknown>\n"},
         {ARGFILE_ERR_MEMORY, nullptr, "velk: E 026: out of memory\n"},
         {ARGFILE_ERR_NO_FILE, nullptr, "velk: E 008: cannot open file for reading: <unknown>\n"},
-        {ARGFILE_ERR_NO_FILE, "sub/x.cmd", "velk: E 008: cannot open file for reading: sub/x.cmd\n"},
+        {ARGFILE_ERR_NO_FILE, "sub/x.cmd",
+         "velk: E 008: cannot open file for reading: sub/x.cmd\n"},
         {ARGFILE_ERR_READ, "sub/r.cmd", "velk: E 025: read error in command file: %s\n"},
         {ARGFILE_ERR_NESTING, nullptr, "velk: E 013: command files nested too deep: <unknown>\n"},
         {ARGFILE_ERR_NESTING, "self.cmd", "velk: E 013: command files nested too deep: %s\n"},
@@ -126,7 +127,8 @@ TEST(EngineFileError, maps_text_file_failures_to_messages) {
         int status;
         const char* line;
     } cases[] = {
-        {FILE_ERR_OPEN_READ, ENOENT, "a.ti", 1, "velk: E 008: cannot open file for reading: a.ti\n"},
+        {FILE_ERR_OPEN_READ, ENOENT, "a.ti", 1,
+         "velk: E 008: cannot open file for reading: a.ti\n"},
         {FILE_ERR_OPEN_WRITE, EACCES, "cc1.cmd", 1,
          "velk: E 009: cannot open file for writing: cc1.cmd\n"},
         {FILE_ERR_CLOSE, EIO, nullptr, 1, "velk: E 024: error while closing file\n"},

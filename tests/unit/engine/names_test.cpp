@@ -91,13 +91,14 @@ void expect_temp_name(const std::string& name, const std::string& directory,
     EXPECT_EQ(name.substr(name.size() - extension.size()), extension) << name;
 }
 
-
 void touch(const std::string& name) {
     std::FILE* file = std::fopen(name.c_str(), "w");
     if (file != nullptr) std::fclose(file);
 }
 
-bool exists(const std::string& name) { return plat_entry_status(name.c_str()) != PLAT_MISSING; }
+bool exists(const std::string& name) {
+    return plat_entry_status(name.c_str()) != PLAT_MISSING;
+}
 
 // Temporary names made while a scratch directory is the current one.
 class TempNames : public EngineInScratchDir {};
@@ -182,7 +183,8 @@ TEST_F(TempNames, registered_names_are_absolute_and_a_release_forgets_them) {
     // A release deletes the file and forgets one registration of it.
     release_temp(b_name);
     EXPECT_FALSE(exists(b));
-    EXPECT_EQ(texts(eng.temp_files), (std::vector<std::string>{full_path_text(a), full_path_text(a)}));
+    EXPECT_EQ(texts(eng.temp_files),
+              (std::vector<std::string>{full_path_text(a), full_path_text(a)}));
     EXPECT_TRUE(exists(a));
     dstring_free(a_name);
     dstring_free(b_name);
@@ -217,13 +219,14 @@ TEST_F(EngineInScratchDir, a_presence_finds_missing_names_in_one_listing_and_nev
         const char* name;
         bool may_exist;
     } cases[] = {
-        {"A.obj", true},          {"a.OBJ", true},   // the letters' case aside
-        {"b.obj", false},         {"sub/x.ti", true}, {"sub\\y.ti", false},
-        {"none/a.obj", true},     // a directory that cannot be listed
-        {"b~1.obj", true},        {"b.obj.", true}, {"b\xc3\xa4.obj", true},  // other spellings
-        {"/b.obj", true},         {"C:b.obj", true},
+        {"A.obj", true},      {"a.OBJ", true},  // the letters' case aside
+        {"b.obj", false},     {"sub/x.ti", true}, {"sub\\y.ti", false},
+        {"none/a.obj", true},  // a directory that cannot be listed
+        {"b~1.obj", true},    {"b.obj.", true},   {"b\xc3\xa4.obj", true},  // other spellings
+        {"/b.obj", true},     {"C:b.obj", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(presence_may_exist(presence, c.name), c.may_exist) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(presence_may_exist(presence, c.name), c.may_exist) << c.name;
 
     // A listing cut short knows of nothing missing, nor does none at all.
     name_presence small = presence_for(0);

@@ -125,7 +125,8 @@ TEST_F(OptionsEngine, every_engine_row_has_its_reaction_and_every_reaction_its_r
         SCOPED_TRACE(row->name);
         ASSERT_LT(reaction, REACT_COUNT);
         if (reaction != REACT_NONE) {
-            EXPECT_TRUE(row->flags & OPT_ENGINE) << "a reaction without OPT_ENGINE is never reached";
+            EXPECT_TRUE(row->flags & OPT_ENGINE)
+                << "a reaction without OPT_ENGINE is never reached";
             EXPECT_TRUE(engine_reaction_handled(reaction));
             ++rows_per_reaction[reaction];
         } else if (row->flags & OPT_ENGINE) {
@@ -180,7 +181,7 @@ void PrintTo(const routing_case& c, std::ostream* out) {
     *out << c.name;
 }
 
-const routing_case kCases[] = {
+const routing_case routing_cases[] = {
     {.name = "w_reaches_every_compiling_tool",
      .args = {"-w"},
      .cc = {"-w"},
@@ -339,7 +340,7 @@ TEST_P(OptionRouting, lists_hold_the_routed_elements) {
     EXPECT_EQ(texts(eng.recompile_opts), c.rec) << "recompile_opts";
 }
 
-INSTANTIATE_TEST_SUITE_P(options, OptionRouting, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(options, OptionRouting, ::testing::ValuesIn(routing_cases),
                          [](const ::testing::TestParamInfo<routing_case>& info) {
                              return std::string(info.param.name);
                          });

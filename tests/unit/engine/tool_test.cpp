@@ -268,7 +268,8 @@ TEST_F(CmdfileWord, every_word_reads_back_with_every_writer) {
         // One word at a time, followed by a plain word that a mishandled
         // line end or quote would swallow.
         for (const std::string& word : nasty_words) {
-            EXPECT_EQ(round_trip(tool_type, {word, "next"}), (std::vector<std::string>{word, "next"}))
+            EXPECT_EQ(round_trip(tool_type, {word, "next"}),
+                      (std::vector<std::string>{word, "next"}))
                 << "[" << word << "]";
         }
         EXPECT_EQ(round_trip(tool_type, nasty_words), nasty_words);

@@ -68,19 +68,28 @@ TEST_F(TraceFile, every_run_is_a_complete_event_of_its_lane) {
     const std::string expected =
         "[\n"
         "{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":P,\"args\":{\"name\":\"velk\"}},\n"
-        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"name\":\"lane 1\"}},\n"
-        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"sort_index\":1}},\n"
-        "{\"name\":\"balk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":2490,\"pid\":P,\"tid\":1,"
+        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"name\":\"lane "
+        "1\"}},\n"
+        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"sort_index\":"
+        "1}},\n"
+        "{\"name\":\"balk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":2490,\"pid\":P,\"tid\":"
+        "1,"
         "\"args\":{\"tool\":\"balk\",\"source\":\"src/a.c\",\"input\":\"src/a.c\",\"status\":0,"
         "\"lane\":1}},\n"
-        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":P,\"tid\":2,\"args\":{\"name\":\"lane 2\"}},\n"
-        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":P,\"tid\":2,\"args\":{\"sort_index\":2}},\n"
-        "{\"name\":\"balk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":1000,\"pid\":P,\"tid\":2,"
-        "\"args\":{\"tool\":\"balk\",\"source\":\"b.c\",\"input\":\"b.c\",\"status\":1,\"lane\":2}},\n"
-        "{\"name\":\"tursk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":100,\"pid\":P,\"tid\":1,"
+        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":P,\"tid\":2,\"args\":{\"name\":\"lane "
+        "2\"}},\n"
+        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":P,\"tid\":2,\"args\":{\"sort_index\":"
+        "2}},\n"
+        "{\"name\":\"balk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":1000,\"pid\":P,\"tid\":"
+        "2,"
+        "\"args\":{\"tool\":\"balk\",\"source\":\"b.c\",\"input\":\"b.c\",\"status\":1,\"lane\":2}}"
+        ",\n"
+        "{\"name\":\"tursk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":100,\"pid\":P,\"tid\":"
+        "1,"
         "\"args\":{\"tool\":\"tursk\",\"source\":\"src/a.c\",\"input\":\"cc123.src\",\"status\":0,"
         "\"lane\":1}},\n"
-        "{\"name\":\"jorsk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":1000,\"pid\":P,\"tid\":1,"
+        "{\"name\":\"jorsk\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":1000,\"pid\":P,\"tid\":"
+        "1,"
         "\"args\":{\"tool\":\"jorsk\",\"source\":null,\"input\":null,\"status\":255,\"lane\":1}}\n"
         "]\n";
     std::string text = read(name);
@@ -103,8 +112,8 @@ TEST_F(TraceFile, names_are_json_strings_whatever_they_hold) {
     const name_case cases[] = {
         {"dir\\a \"b\".c", "\"dir\\\\a \\\"b\\\".c\""},
         {"tab\there\nline", "\"tab\\u0009here\\u000aline\""},
-        {"caf\xc3\xa9.c", "\"caf\xc3\xa9.c\""},       // UTF-8 stays as it is
-        {"caf\xe9.c", "\"caf\\u00e9.c\""},            // a code page's byte
+        {"caf\xc3\xa9.c", "\"caf\xc3\xa9.c\""},               // UTF-8 stays as it is
+        {"caf\xe9.c", "\"caf\\u00e9.c\""},                    // a code page's byte
         {"s\xed\xa0\x80.c", "\"s\\u00ed\\u00a0\\u0080.c\""},  // no surrogates
         {"cut\xc3", "\"cut\\u00c3\""},
     };
@@ -135,13 +144,15 @@ TEST_F(TraceFile, gathers_the_builds_that_name_it_and_starts_anything_else_afres
     const std::string process =
         "{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":P,\"args\":{\"name\":\"velk\"}}";
     const std::string lane =
-        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"name\":\"lane 1\"}},\n"
-        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"sort_index\":1}}";
+        "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"name\":\"lane "
+        "1\"}},\n"
+        "{\"name\":\"thread_sort_index\",\"ph\":\"M\",\"pid\":P,\"tid\":1,\"args\":{\"sort_index\":"
+        "1}}";
     auto run_of = [](const char* tool) {
         return std::string("{\"name\":\"") + tool +
                "\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":T,\"dur\":5,\"pid\":P,\"tid\":1,"
-               "\"args\":{\"tool\":\"" + tool +
-               "\",\"source\":\"a.c\",\"input\":\"a.c\",\"status\":0,\"lane\":1}}";
+               "\"args\":{\"tool\":\"" +
+               tool + "\",\"source\":\"a.c\",\"input\":\"a.c\",\"status\":0,\"lane\":1}}";
     };
     const std::string first_build = process + ",\n" + lane + ",\n" + run_of("balk");
     const std::string second_build = process + ",\n" + lane + ",\n" + run_of("tursk");

@@ -68,13 +68,15 @@ class TokenPipe {
 // not expect, so that a fault shows as a failed check and not as a hang.
 class Watchdog {
    public:
-    explicit Watchdog(int write_fd) : thread_([this, write_fd] {
-        for (int i = 0; i < 500 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done_) {
-            char late = 'W';
-            (void)!write(write_fd, &late, 1);
-        }
-    }) {}
+    explicit Watchdog(int write_fd)
+        : thread_([this, write_fd] {
+              for (int i = 0; i < 500 && !done_; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              if (!done_) {
+                  char late = 'W';
+                  (void)!write(write_fd, &late, 1);
+              }
+          }) {}
     ~Watchdog() {
         done_ = true;
         thread_.join();

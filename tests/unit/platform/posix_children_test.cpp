@@ -53,7 +53,8 @@ TEST(PlatChildren, EndInTheOrderTheyEndWithTheirOwnStatusAndOutput) {
 
 // More than a pipe holds: the child never waits for a reader.
 TEST(PlatChildren, CollectMoreOutputThanAPipeHolds) {
-    plat_child* child = start_shell("i=0; while [ $i -lt 20000 ]; do echo line $i; i=$((i+1)); done");
+    plat_child* child =
+        start_shell("i=0; while [ $i -lt 20000 ]; do echo line $i; i=$((i+1)); done");
     ASSERT_NE(child, nullptr);
     plat_run_result result;
     ASSERT_EQ(plat_child_wait_any(&result), child);

@@ -28,7 +28,9 @@ struct reader_case {
     kinds errors;  // reported in this order; the recording reporter returns
 };
 
-std::string xs(int count) { return std::string(count, 'x'); }
+std::string xs(int count) {
+    return std::string(count, 'x');
+}
 
 std::string repeated(const std::string& text, int count) {
     std::string result;
@@ -207,10 +209,9 @@ TEST_F(Argfile, QuoteOfNothingIsTheSharedEmptyText) {
 
 TEST_F(Argfile, QuotedTextsReadBackUnchanged) {
     const std::vector<std::string> texts = {
-        "plain",         "two words",    "it's",      "say \"hi\"",  "it's \"x\"",
-        "\"'\"'\"'",     "'\"",          "\"'",       "D:\\tools\\", "a\\'b\"",
-        "'a\\\"",        "\\",           "\\\"'\\",   "#;\t",        "x''\"\"y",
-        "\\'\\\"\\'\\\"", "\"\\' mixed\"", "end\\'\"\\",
+        "plain",   "two words", "it's",        "say \"hi\"",     "it's \"x\"",    "\"'\"'\"'",
+        "'\"",     "\"'",       "D:\\tools\\", "a\\'b\"",        "'a\\\"",        "\\",
+        "\\\"'\\", "#;\t",      "x''\"\"y",    "\\'\\\"\\'\\\"", "\"\\' mixed\"", "end\\'\"\\",
     };
     std::string file_content;
     for (const std::string& text : texts) {
@@ -245,7 +246,7 @@ std::string response_word(const std::string& name) {
 }
 
 class ArgfileExpansion : public Argfile {
-protected:
+   protected:
     temp_dir dir;
 
     // A chain of files: level1 names level2 (the reference put before the

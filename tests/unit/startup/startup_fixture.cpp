@@ -25,7 +25,9 @@ std::string temp_dir::write(const std::string& name, const std::string& content)
     return full;
 }
 
-std::string temp_dir::path(const std::string& name) const { return (root_ / name).string(); }
+std::string temp_dir::path(const std::string& name) const {
+    return (root_ / name).string();
+}
 
 arg_vector::arg_vector(const std::vector<std::string>& args) : storage(args) {
     for (std::string& arg : storage) pointers.push_back(arg.data());

@@ -15,7 +15,7 @@
 // A fresh directory under the system's temporary directory, removed with all
 // its files when the object goes.
 class temp_dir {
-public:
+   public:
     temp_dir();
     ~temp_dir();
     temp_dir(const temp_dir&) = delete;
@@ -25,7 +25,7 @@ public:
     std::string write(const std::string& name, const std::string& content) const;
     std::string path(const std::string& name) const;
 
-private:
+   private:
     std::filesystem::path root_;
 };
 
@@ -58,7 +58,7 @@ void record_error(int kind, const char* file_name);
 // Installs record_error, no filter, the option "-f", no response files and
 // the platform's files for each test, and puts the defaults back afterwards.
 class Argfile : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override;
     void TearDown() override;
 

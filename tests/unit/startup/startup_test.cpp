@@ -73,13 +73,25 @@ const std::string USAGE = "usage on stdout\n";
 
 TEST(StartupDeathTest, OptionsSettingsAndCopyright) {
     const startup_case cases[] = {
-        {"-V shows the banner and stops", 0, "KORVEN", {"velk", "a.c", "-V"},
+        {"-V shows the banner and stops",
+         0,
+         "KORVEN",
+         {"velk", "a.c", "-V"},
          DEFAULT_BANNER + "done[a.c][-V]\n"},
-        {"-? adds the usage on standard output", 0, "KORVEN", {"velk", "-?"},
+        {"-? adds the usage on standard output",
+         0,
+         "KORVEN",
+         {"velk", "-?"},
          DEFAULT_BANNER + USAGE + "done[-?]\n"},
-        {"--help is -? by its other name", 0, "KORVEN", {"velk", "a.c", "--help"},
+        {"--help is -? by its other name",
+         0,
+         "KORVEN",
+         {"velk", "a.c", "--help"},
          DEFAULT_BANNER + USAGE + "done[a.c][--help]\n"},
-        {"no arguments act like -? when asked to", USAGE_IF_NO_ARGS, "KORVEN", {"velk"},
+        {"no arguments act like -? when asked to",
+         USAGE_IF_NO_ARGS,
+         "KORVEN",
+         {"velk"},
          DEFAULT_BANNER + USAGE + "done\n"},
         {"no arguments otherwise go on", 0, "KORVEN", {"velk"}, "continue\n"},
         {"the brand word silences the banner", 0, "KORVEN", {"velk", "a.c"}, "continue[a.c]\n"},
@@ -87,14 +99,22 @@ TEST(StartupDeathTest, OptionsSettingsAndCopyright) {
         {"another case of the word: banner", 0, "korven", {"velk"}, DEFAULT_BANNER + "continue\n"},
         {"the word with a blank: banner", 0, "KORVEN ", {"velk"}, DEFAULT_BANNER + "continue\n"},
         {"banner on request only", BANNER_ON_REQUEST, nullptr, {"velk", "a.c"}, "continue[a.c]\n"},
-        {"banner on request for -V", BANNER_ON_REQUEST, nullptr, {"velk", "-V"},
+        {"banner on request for -V",
+         BANNER_ON_REQUEST,
+         nullptr,
+         {"velk", "-V"},
          DEFAULT_BANNER + "done[-V]\n"},
         {"-V as the program name does not count", 0, "KORVEN", {"-V", "a.c"}, "continue[a.c]\n"},
-        {"only the exact options count", 0, "KORVEN",
+        {"only the exact options count",
+         0,
+         "KORVEN",
          {"velk", "-v", "-VV", "-??", "V", "-help", "--HELP", "--help=x", "--helpme"},
          "continue[-v][-VV][-??][V][-help][--HELP][--help=x][--helpme]\n"},
-        {"command files left alone when switched off", NO_ARGFILES, "KORVEN",
-         {"velk", "-f", "missing"}, "continue[-f][missing]\n"},
+        {"command files left alone when switched off",
+         NO_ARGFILES,
+         "KORVEN",
+         {"velk", "-f", "missing"},
+         "continue[-f][missing]\n"},
     };
     for (const startup_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,7 +155,7 @@ TEST(StartupDeathTest, BannerOnlyStartup) {
         bool shown;
     };
     const banner_case cases[] = {
-        {nullptr, 0, 0, false}, {nullptr, 1, 0, true}, {"KORVEN", 1, 0, false},
+        {nullptr, 0, 0, false}, {nullptr, 1, 0, true},  {"KORVEN", 1, 0, false},
         {"other", 1, 0, true},  {"KORVEN", 0, 1, true},
     };
     for (const banner_case& c : cases) {

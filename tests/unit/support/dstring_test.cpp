@@ -13,7 +13,9 @@ struct owned {
     dstring* ds;
     explicit owned(dstring* d) : ds(d) {}
     ~owned() { dstring_free(ds); }
-    std::string text() const { return std::string(dstring_text(ds), static_cast<std::size_t>(dstring_length(ds))); }
+    std::string text() const {
+        return std::string(dstring_text(ds), static_cast<std::size_t>(dstring_length(ds)));
+    }
 };
 
 TEST(DstringCapacity, NewRoundsLengthPlusTerminatorToFourWithMinimumTen) {
@@ -21,7 +23,11 @@ TEST(DstringCapacity, NewRoundsLengthPlusTerminatorToFourWithMinimumTen) {
         const char* text;
         uint32_t capacity;
     };
-    const row rows[] = {{"", 10}, {"123456789", 12}, {"12345678901", 12}, {"123456789012", 16}, {"1234567890123456789", 20}};
+    const row rows[] = {{"", 10},
+                        {"123456789", 12},
+                        {"12345678901", 12},
+                        {"123456789012", 16},
+                        {"1234567890123456789", 20}};
     for (const row& r : rows) {
         owned s(dstring_new(r.text));
         ASSERT_NE(s.ds, nullptr);
@@ -58,7 +64,8 @@ TEST(DstringGrowth, ReserveTakesSmallestMultipleOfCapacityFromTwice) {
         uint32_t more;
         uint32_t capacity;
     };
-    const row rows[] = {{"", 9, 10}, {"", 10, 20}, {"12345", 14, 20}, {"12345", 15, 30}, {"12345", 25, 40}, {"", 1000, 1010}};
+    const row rows[] = {{"", 9, 10},       {"", 10, 20},      {"12345", 14, 20},
+                        {"12345", 15, 30}, {"12345", 25, 40}, {"", 1000, 1010}};
     for (const row& r : rows) {
         owned s(dstring_alloc(10));
         dstring_add(s.ds, r.text);

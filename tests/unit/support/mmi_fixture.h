@@ -18,7 +18,7 @@ inline std::vector<int> pmm_codes;
 inline const mmi_pool_def engine_pool_table[] = {{80, 100, 50}, {8, 50, 50}};
 
 class MemoryManager : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         mmi_reset_state();
         mmi_codes.clear();
@@ -50,7 +50,8 @@ protected:
         auto address = reinterpret_cast<uintptr_t>(p);
         for (pmm_block* b = pool->blocks; b; b = b->next) {
             auto data = reinterpret_cast<uintptr_t>(pmm_block_data(b));
-            if (address >= data && address < data + static_cast<uintptr_t>(b->words) * W) return true;
+            if (address >= data && address < data + static_cast<uintptr_t>(b->words) * W)
+                return true;
         }
         return false;
     }

@@ -17,11 +17,13 @@ TEST_F(MemoryManager, RoundingToWholeWordsWithEightAtLeast) {
         int32_t size;
         int64_t rounded;
     };
-    const row rows[] = {{0, 8}, {1, 8}, {8, 8}, {9, 8 + W}, {77, 80}, {80, 80}, {81, 80 + W}, {1001, 1000 + W}};
+    const row rows[] = {{0, 8},   {1, 8},   {8, 8},       {9, 8 + W},
+                        {77, 80}, {80, 80}, {81, 80 + W}, {1001, 1000 + W}};
     for (const row& r : rows) EXPECT_EQ(mmi_rounded_size(r.size), r.rounded) << r.size;
 
     mmi_leak();
-    for (const row& r : rows) EXPECT_EQ(mmi_rounded_size(r.size), r.rounded + W) << r.size << " traced";
+    for (const row& r : rows)
+        EXPECT_EQ(mmi_rounded_size(r.size), r.rounded + W) << r.size << " traced";
 }
 
 TEST_F(MemoryManager, EnginePoolsServeTheirRoundedSizes) {
@@ -198,7 +200,7 @@ std::string as_text_file(const std::string& bytes) {
 }
 
 class LeakTracer : public MemoryManager {
-protected:
+   protected:
     void SetUp() override {
         MemoryManager::SetUp();
         watch_leak_hits();
@@ -209,7 +211,9 @@ protected:
         leak_hits.clear();
         mmi_state.leak_hit_observer = [](uint32_t serial) { leak_hits.push_back(serial); };
     }
-    static std::string temp_path(const char* name) { return ::testing::TempDir() + "velk_mem_" + name; }
+    static std::string temp_path(const char* name) {
+        return ::testing::TempDir() + "velk_mem_" + name;
+    }
     static std::string file_bytes(const std::string& path) {
         FILE* in = std::fopen(path.c_str(), "rb");
         if (!in) return "<missing>";
@@ -280,8 +284,9 @@ TEST_F(LeakTracer, HeaderThatWasNeverHandedOutOrIsNotLive) {
 TEST_F(LeakTracer, StatisticsShowTheSizesAsRequested) {
     mmi_leak();
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
-    std::string expected = "MMI Size:     8  Allocated     0 (in 1 blocks)\n"
-                           "MMI Size:    80  Allocated     0 (in 1 blocks)\n";
+    std::string expected =
+        "MMI Size:     8  Allocated     0 (in 1 blocks)\n"
+        "MMI Size:    80  Allocated     0 (in 1 blocks)\n";
     EXPECT_EQ(printed([](FILE* out) { mmi_stats(out); }), expected);
 }
 
@@ -365,10 +370,10 @@ TEST_F(LeakTracer, NextRunReportsTheSerialNumbersThatLeaked) {
     mmi_leak_read(path.c_str());
     ASSERT_EQ(mmi_init(2, engine_pool_table), 0);
     mmi_trace(80, 1);
-    void* a = mmi_alloc(80);   // serial 0: reported
-    void* b = mmi_alloc(8);    // serial 1: its class is not marked
-    void* c = mmi_alloc(12);   // no class and trace_all off: no serial number
-    void* d = mmi_alloc(80);   // serial 2: reported
+    void* a = mmi_alloc(80);  // serial 0: reported
+    void* b = mmi_alloc(8);   // serial 1: its class is not marked
+    void* c = mmi_alloc(12);  // no class and trace_all off: no serial number
+    void* d = mmi_alloc(80);  // serial 2: reported
     EXPECT_EQ(leak_hits, (std::vector<uint32_t>{0, 2}));
     mmi_free(a, 80);
     mmi_free(b, 8);
@@ -381,18 +386,21 @@ TEST_F(LeakTracer, NextRunReportsTheSerialNumbersThatLeaked) {
 TEST_F(LeakTracer, LeakFileProblemsAreReportedAndNeverFatal) {
     static std::string missing;
     missing = temp_path("no_such_dir/x.leak");
-    EXPECT_EQ(stderr_of([] { mmi_leak_read(missing.c_str()); }), "**** Cannot open leak file ****\n");
+    EXPECT_EQ(stderr_of([] { mmi_leak_read(missing.c_str()); }),
+              "**** Cannot open leak file ****\n");
     EXPECT_EQ(mmi_state.tracing, 0);
 
     mmi_leak_write(missing.c_str());  // tracing off: nothing is written
     mmi_leak();
-    EXPECT_EQ(stderr_of([] { mmi_leak_write(missing.c_str()); }), "**** Cannot write leak file ****\n");
+    EXPECT_EQ(stderr_of([] { mmi_leak_write(missing.c_str()); }),
+              "**** Cannot write leak file ****\n");
 
     static std::string empty;
     empty = temp_path("empty.leak");
     std::fclose(std::fopen(empty.c_str(), "w"));
     mmi_reset_state();
-    EXPECT_EQ(stderr_of([] { mmi_leak_read(empty.c_str()); }), "**** Error reading leak file ****\n");
+    EXPECT_EQ(stderr_of([] { mmi_leak_read(empty.c_str()); }),
+              "**** Error reading leak file ****\n");
     EXPECT_EQ(mmi_state.tracing, 1);  // traced all the same, with a fresh record
     EXPECT_EQ(mmi_state.leak_capacity, MMI_INITIAL_LEAK_CAPACITY);
     void* p = mmi_alloc(12);

@@ -239,8 +239,7 @@ class ProgramSearch : public testing::Test {
 
 TEST_F(ProgramSearch, FindsTheProgramAlongPath) {
     EXPECT_STREQ(program_dir("tool", nullptr, nullptr), bin2_dir().c_str());
-    EXPECT_EQ(take_text(program_dir("tool", nullptr, "../lib")),
-              formed_name(scratch_.name("lib")));
+    EXPECT_EQ(take_text(program_dir("tool", nullptr, "../lib")), formed_name(scratch_.name("lib")));
 }
 
 TEST_F(ProgramSearch, AddsNoSeparatorAfterOneThePathElementHas) {
@@ -298,10 +297,9 @@ class DirWalker : public testing::Test {
 
 TEST_F(DirWalker, ListsEveryEntryAsAFullPath) {
     ASSERT_EQ(dir_walker_open(walker_, dir_.c_str()), 0);
-    EXPECT_EQ(entries(walker_),
-              (std::set<std::string>{dir_ + formed_separator + "a.txt",
-                                     dir_ + formed_separator + "noext",
-                                     dir_ + formed_separator + "sub"}));
+    EXPECT_EQ(entries(walker_), (std::set<std::string>{dir_ + formed_separator + "a.txt",
+                                                       dir_ + formed_separator + "noext",
+                                                       dir_ + formed_separator + "sub"}));
     EXPECT_EQ(dir_walker_next(walker_), nullptr);
     dir_walker_close(walker_);
 
@@ -319,9 +317,8 @@ TEST_F(DirWalker, ListsEveryEntryAsAFullPath) {
 TEST_F(DirWalker, ListsTheDotEntriesOnRequest) {
     dir_walker* dots = dir_walker_new(DIR_WALKER_DOT_ENTRIES);
     ASSERT_EQ(dir_walker_open(dots, (dir_ + "\\sub").c_str()), 0);
-    EXPECT_EQ(entries(dots),
-              (std::set<std::string>{dir_ + "\\sub" + formed_separator + ".",
-                                     dir_ + "\\sub" + formed_separator + ".."}));
+    EXPECT_EQ(entries(dots), (std::set<std::string>{dir_ + "\\sub" + formed_separator + ".",
+                                                    dir_ + "\\sub" + formed_separator + ".."}));
     dir_walker_free(dots);
 }
 
@@ -657,8 +654,9 @@ TEST(TempCreate, ReportsACreationThatFailsForAnotherReasonWithItsName) {
     for (bool with_stream : {false, true}) {
         FILE* stream = nullptr;
         char* name = nullptr;
-        EXPECT_EQ(temp_create(missing.c_str(), "cr", ".cmd", with_stream ? &stream : nullptr, &name),
-                  TEMP_FAILED);
+        EXPECT_EQ(
+            temp_create(missing.c_str(), "cr", ".cmd", with_stream ? &stream : nullptr, &name),
+            TEMP_FAILED);
         std::string failed = take_text(name);
         EXPECT_EQ(failed.rfind(missing + formed_separator + "cr", 0), 0u) << failed;
         EXPECT_EQ(stream, nullptr);
@@ -672,7 +670,8 @@ TEST(TempCreate, GivesNoNameOnceEveryNameOfThePatternIsTaken) {
     std::set<std::string> names;
     for (int i = 0; i < 26; ++i) {
         char* name = nullptr;
-        ASSERT_EQ(temp_create(scratch.name().c_str(), "abcdefg", ".t", nullptr, &name), TEMP_CREATED);
+        ASSERT_EQ(temp_create(scratch.name().c_str(), "abcdefg", ".t", nullptr, &name),
+                  TEMP_CREATED);
         EXPECT_TRUE(names.insert(take_text(name)).second);
     }
     char* name = reinterpret_cast<char*>(1);

@@ -136,21 +136,31 @@ TEST_F(PoolLayer, VerboseStatisticsDescribeEveryBlock) {
     void* units[3] = {pmm_alloc(pool), pmm_alloc(pool), pmm_alloc(pool)};
     const std::string u = std::to_string(80 / W);
     EXPECT_EQ(printed([&](FILE* out) { pmm_stats(pool, out, 1); }),
-              "alloc_size: " + u + "\n"
-              "oflow     : 1\n"
-              "block     : del_empty  1\n"
-              "            fixed_size 1\n"
-              "            units      " + u + "\n"
-              "            allocated  " + u + "\n"
-              "            free       -1\n"
-              "block     : del_empty  0\n"
-              "            fixed_size 1\n"
-              "            units      " + std::to_string(2 * 80 / W) + "\n"
-              "            allocated  " + std::to_string(2 * 80 / W) + "\n"
-              "            free       -1\n"
-              "Allocated     3 (in 2 blocks)\n");
+              "alloc_size: " + u +
+                  "\n"
+                  "oflow     : 1\n"
+                  "block     : del_empty  1\n"
+                  "            fixed_size 1\n"
+                  "            units      " +
+                  u +
+                  "\n"
+                  "            allocated  " +
+                  u +
+                  "\n"
+                  "            free       -1\n"
+                  "block     : del_empty  0\n"
+                  "            fixed_size 1\n"
+                  "            units      " +
+                  std::to_string(2 * 80 / W) +
+                  "\n"
+                  "            allocated  " +
+                  std::to_string(2 * 80 / W) +
+                  "\n"
+                  "            free       -1\n"
+                  "Allocated     3 (in 2 blocks)\n");
     pmm_free(pool, units[0]);
-    EXPECT_EQ(printed([&](FILE* out) { pmm_stats(pool, out, 0); }), "Allocated     2 (in 2 blocks)\n");
+    EXPECT_EQ(printed([&](FILE* out) { pmm_stats(pool, out, 0); }),
+              "Allocated     2 (in 2 blocks)\n");
     pmm_free(pool, units[1]);
     pmm_free(pool, units[2]);
     pmm_destroy(pool);

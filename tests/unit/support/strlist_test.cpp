@@ -20,7 +20,9 @@ namespace {
 
 // Distinct element addresses for the tests.
 int items[400];
-void* item(int i) { return &items[i]; }
+void* item(int i) {
+    return &items[i];
+}
 
 // Owns one list for the length of a test.
 struct owned {
@@ -30,7 +32,9 @@ struct owned {
     void fill(int n) {
         for (int i = 0; i < n; ++i) strlist_add(list, item(i));
     }
-    std::vector<void*> slots() const { return std::vector<void*>(list->slots, list->slots + list->count); }
+    std::vector<void*> slots() const {
+        return std::vector<void*>(list->slots, list->slots + list->count);
+    }
 };
 
 TEST(StrlistGrowth, AppendsGrowToThirtyTwoThenDouble) {
@@ -97,7 +101,8 @@ TEST(StrlistEdit, InsertAtCountAppendsAndAboveIsRefused) {
     EXPECT_EQ(strlist_count(l.list), 4u);
     EXPECT_EQ(strlist_insert(l.list, 0, item(7)), 0);
     EXPECT_EQ(strlist_insert(l.list, 2, item(6)), 0);
-    EXPECT_EQ(l.slots(), (std::vector<void*>{item(7), item(0), item(6), item(1), item(2), item(9)}));
+    EXPECT_EQ(l.slots(),
+              (std::vector<void*>{item(7), item(0), item(6), item(1), item(2), item(9)}));
 }
 
 TEST(StrlistEdit, InsertIntoAFullListGrowsIt) {
@@ -120,7 +125,9 @@ TEST(StrlistEdit, RemoveShiftsDownAndNullsTheFreedSlot) {
 }
 
 std::vector<void*> released;
-void release(void* element) { released.push_back(element); }
+void release(void* element) {
+    released.push_back(element);
+}
 
 TEST(StrlistEdit, DeleteReleasesOnlyAnElementInRange) {
     owned l(0);
@@ -166,7 +173,9 @@ TEST(StrlistNull, RefusedOrEmpty) {
 }
 
 // The next item after an element; null stays null.
-void* shifted(void* element) { return element ? static_cast<int*>(element) + 1 : nullptr; }
+void* shifted(void* element) {
+    return element ? static_cast<int*>(element) + 1 : nullptr;
+}
 
 TEST(StrlistCopy, CopiesSlotsOrTransformedElements) {
     owned src(0);
@@ -268,7 +277,8 @@ std::vector<int> sorted_through_list(std::vector<int>& values) {
     comparisons = 0;
     strlist_sort(list, by_value);
     std::vector<int> out;
-    for (uint32_t i = 0; i < strlist_count(list); ++i) out.push_back(*static_cast<int*>(strlist_get(list, i)));
+    for (uint32_t i = 0; i < strlist_count(list); ++i)
+        out.push_back(*static_cast<int*>(strlist_get(list, i)));
     strlist_free(list);
     return out;
 }
@@ -318,9 +328,10 @@ TEST(ArraySort, SortsElementsOfAnySize) {
         char key = static_cast<char>('a' + random() % 26);
         elements.push_back(odd{key, {key, static_cast<char>(key + 1)}});
     }
-    array_sort(elements.data(), static_cast<uint32_t>(elements.size()), sizeof(odd), [](const void* a, const void* b) {
-        return static_cast<const odd*>(a)->key - static_cast<const odd*>(b)->key;
-    });
+    array_sort(elements.data(), static_cast<uint32_t>(elements.size()), sizeof(odd),
+               [](const void* a, const void* b) {
+                   return static_cast<const odd*>(a)->key - static_cast<const odd*>(b)->key;
+               });
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (i > 0) {
             EXPECT_LE(elements[i - 1].key, elements[i].key);
@@ -353,18 +364,21 @@ TEST(ArraySort, MiddlePivotDecidesTheOrderOfEqualKeys) {
 namespace {
 
 std::vector<int> codes;
-void record(int code) { codes.push_back(code); }
+void record(int code) {
+    codes.push_back(code);
+}
 
 int32_t units_in_use(int32_t size) {
     const mmi_class* cls = mmi_find_class(mmi_round(size));
     int32_t words = 0;
-    for (const pmm_block* block = cls->pool->blocks; block; block = block->next) words += block->in_use;
+    for (const pmm_block* block = cls->pool->blocks; block; block = block->next)
+        words += block->in_use;
     return words / cls->pool->unit_words;
 }
 
 // A fresh memory manager for each test, torn down afterwards.
 class StringsOnPools : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         mmi_reset_state();
         codes.clear();
@@ -381,7 +395,8 @@ TEST_F(StringsOnPools, EngineWorkloadReturnsEveryBlockWithItsSize) {
     for (int i = 0; i < 300; ++i) {
         dstring* name = dstring_new("file");
         dstring_add_int(name, i);
-        for (int j = 0; j < i % 70; ++j) dstring_add_char(name, 'x');  // passes through 80-byte buffers
+        for (int j = 0; j < i % 70; ++j)
+            dstring_add_char(name, 'x');  // passes through 80-byte buffers
         strlist_add(names, name);
     }
     strlist* copies = strlist_new(3);
