@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/exit_status.h"
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/products.h"
@@ -166,7 +167,7 @@ int tool_prerequisites(int tool_type, const char* word, dstring* source, const s
     dstring* listing = temp_file(".dep");
     register_temp(listing);
     int status = run_tool(tool_type, words, source, listing, nullptr, 0);
-    if (status == 0 && !eng.dry_run) {
+    if (status == STATUS_SUCCESS && !eng.dry_run) {
         dstring* text = read_listing(listing);
         *prerequisites = listed_prerequisites(name_text(text));
         dstring_free(text);
@@ -218,7 +219,7 @@ void add_rule(const dstring* product, const strlist* prerequisites) {
 
 int dependencies_of(int tool_type, dstring* source, const strlist* options) {
     strlist* prerequisites = nullptr;
-    int status = 0;
+    int status = STATUS_SUCCESS;
     if (const char* word = make_dependencies_word(tool_type)) {
         status = tool_prerequisites(tool_type, word, source, options, &prerequisites);
     }
@@ -227,7 +228,7 @@ int dependencies_of(int tool_type, dstring* source, const strlist* options) {
         prerequisites = strlist_new(1);
         strlist_add(prerequisites, dstring_copy(source));
     }
-    if (status == 0) {
+    if (status == STATUS_SUCCESS) {
         dstring* product = chain_product(tool_type, source);
         if (const char* unnamed = untellable_name(product, prerequisites)) {
             if (!listed(eng.dependency_unnamed, unnamed)) {

@@ -9,6 +9,7 @@
 #include "engine/link.h"
 
 #include "engine/engine.h"
+#include "engine/exit_status.h"
 #include "engine/names.h"
 #include "engine/pipeline_schedule.h"
 #include "engine/tool.h"
@@ -70,8 +71,10 @@ munch_files take_munch_files() {
 int munch_and_compile(dstring* dump, strlist* final_link) {
     munch_files files = take_munch_files();
     int status = run_tool(TOOL_MUNCH, eng.munch_opts, dump, files.c_file, nullptr, 0);
-    if (status == 0) status = compile_chain_unnamed(TOOL_CC, files.c_file, eng.ic_opts);
-    if (status == 0) strlist_add(final_link, dstring_copy(files.object));
+    if (status == STATUS_SUCCESS) {
+        status = compile_chain_unnamed(TOOL_CC, files.c_file, eng.ic_opts);
+    }
+    if (status == STATUS_SUCCESS) strlist_add(final_link, dstring_copy(files.object));
 
     dstring_free(files.object);
     dstring_free(files.assembly);
@@ -86,7 +89,7 @@ int munch_phase(dstring* link_output, strlist* final_link) {
     dstring* dump = temp_file(eng.ext_dump);
     register_temp(dump);
     int status = run_tool(TOOL_DUMP, eng.dump_opts, link_output, dump, nullptr, 0);
-    if (status == 0) status = munch_and_compile(dump, final_link);
+    if (status == STATUS_SUCCESS) status = munch_and_compile(dump, final_link);
     dstring_free(dump);
     return status;
 }
@@ -136,7 +139,7 @@ bool link_has_inputs() {
 }
 
 int link_phase() {
-    if (!link_has_inputs()) return 0;
+    if (!link_has_inputs()) return STATUS_SUCCESS;
 
     strlist* first_link = strlist_new(10);
     strlist* final_link = strlist_new(10);
@@ -158,8 +161,8 @@ int link_phase() {
     if (!eng.stop_at_link) strlist_add(eng.out_files, dstring_copy(output));
     int result = run_tool(TOOL_LINK, first_link, nullptr, output, nullptr, 0);
 
-    if (result == 0 && eng.cxx_build) result += munch_phase(output, final_link);
-    if (result == 0 && eng.cxx_build) {
+    if (result == STATUS_SUCCESS && eng.cxx_build) result += munch_phase(output, final_link);
+    if (result == STATUS_SUCCESS && eng.cxx_build) {
         if (eng.std_libs) add_target_libs(TOOL_LINK, 1, final_link);
         result += run_tool(TOOL_LINK, final_link, nullptr, output, nullptr, 0);
     }

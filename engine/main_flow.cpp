@@ -188,7 +188,7 @@ int engine_main(int argc, char** argv) {
     engine_check_interrupt();
 
     engine_cleanup();
-    return engine_close_output(status_sum == 0 ? STATUS_SUCCESS : STATUS_FAILED);
+    return engine_close_output(status_sum == STATUS_SUCCESS ? STATUS_SUCCESS : STATUS_FAILED);
 }
 
 // ---- the end of the process ------------------------------------------------------

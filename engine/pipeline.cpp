@@ -9,6 +9,7 @@
 #include "engine/classify.h"
 #include "engine/dependencies.h"
 #include "engine/engine.h"
+#include "engine/exit_status.h"
 #include "engine/instantiation.h"
 #include "engine/link.h"
 #include "engine/locator_formats.h"
@@ -55,11 +56,11 @@ int compile_groups(dstring* aux) {
 // file is asked for: every source that compiled adds its rule, in the
 // order of the sources.
 int compile_user_group(const strlist* sources, int tool_type, const strlist* options) {
-    int sum = 0;
+    int sum = STATUS_SUCCESS;
     for (uint32_t i = 0; i < strlist_count(sources); ++i) {
         auto source = static_cast<dstring*>(strlist_get(sources, i));
         int status = compile_chain(tool_type, source, options, nullptr, 1);
-        if (status == 0) status = dependencies_of(tool_type, source, options);
+        if (status == STATUS_SUCCESS) status = dependencies_of(tool_type, source, options);
         sum += status;
     }
     return sum;
@@ -67,7 +68,7 @@ int compile_user_group(const strlist* sources, int tool_type, const strlist* opt
 
 int compile_sources() {
     if (eng.dependency_file == nullptr) return compile_groups(nullptr);
-    int sum = 0;
+    int sum = STATUS_SUCCESS;
     for (const source_group& g : compiled_groups()) {
         sum += compile_user_group(eng.*g.sources, g.tool_type, eng.*g.options);
     }
@@ -79,7 +80,7 @@ int compile_sources() {
 // C++ and C sources are only preprocessed, each into a file beside the
 // current directory's other products.
 int preprocess_group(const strlist* sources, int tool_type, const strlist* options) {
-    int sum = 0;
+    int sum = STATUS_SUCCESS;
     for (uint32_t i = 0; i < strlist_count(sources); ++i) {
         auto source = static_cast<dstring*>(strlist_get(sources, i));
         dstring* output = derive_name(name_text(source), eng.ext_pp_out, 1);
@@ -110,7 +111,7 @@ const dstring* naming_file() {
 }
 
 int locate_phase() {
-    if (strlist_count(eng.out_files) == 0) return 0;
+    if (strlist_count(eng.out_files) == 0) return STATUS_SUCCESS;
 
     strlist* args = strlist_new(10);
     list_add_copies(args, eng.lc_opts);
@@ -162,16 +163,16 @@ int run_phases() {
     write_dependency_file();
     if (eng.stop_at_ic || eng.stop_at_src) return sum;
     // With -c and -cp together the objects go on to the pre-linker.
-    if (sum != 0 || (eng.stop_at_obj && !eng.force_prelink)) return sum;
+    if (sum != STATUS_SUCCESS || (eng.stop_at_obj && !eng.force_prelink)) return sum;
 
     if (prelinker_wanted()) {
         int status = prelink_phase();
-        if (status != 0) return status;
+        if (status != STATUS_SUCCESS) return status;
         read_object_list();
     }
     int status = link_phase();
-    if (status != 0 || eng.stop_at_link) return status;
+    if (status != STATUS_SUCCESS || eng.stop_at_link) return status;
     status = locate_phase();
-    if (status == 0 && eng.abs_list) status += abs_list_pass();
+    if (status == STATUS_SUCCESS && eng.abs_list) status += abs_list_pass();
     return status;
 }

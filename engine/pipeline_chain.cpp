@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/exit_status.h"
 #include "engine/instantiation.h"
 #include "engine/messages.h"
 #include "engine/names.h"
@@ -82,22 +83,23 @@ int next_stage(chain* c, int status) {
     switch (c->stage) {
         case STAGE_FRONT_END: {
             if (c->front_end_source != nullptr) ti_take_back(c->source);
-            int has_ti = status == 0 ? ti_after_front_end(c->source, c->own_dir) : 0;
+            int has_ti = status == STATUS_SUCCESS ? ti_after_front_end(c->source, c->own_dir) : 0;
             c->instantiations = ti_source_instantiations(c->source, has_ti);
             // What the front end wrote into a directory of the chain's own
             // goes with that directory.
             if (c->own_dir == nullptr) inst_queue_intermediates(c->instantiations, c->temps);
-            return status == 0 && !eng.stop_at_ic ? STAGE_C_COMPILER : STAGE_END;
+            return status == STATUS_SUCCESS && !eng.stop_at_ic ? STAGE_C_COMPILER : STAGE_END;
         }
         case STAGE_C_COMPILER:
-            return status == 0 && !eng.stop_at_src ? STAGE_ASSEMBLER : STAGE_END;
+            return status == STATUS_SUCCESS && !eng.stop_at_src ? STAGE_ASSEMBLER : STAGE_END;
         default:
-            if (status == 0 && c->parent != nullptr && c->work_dir == c->parent->own_dir) {
+            if (status == STATUS_SUCCESS && c->parent != nullptr &&
+                c->work_dir == c->parent->own_dir) {
                 inst_publish_object(c->work_dir, c->object);
             }
             dstring_free(c->object);
             c->object = nullptr;
-            return status == 0 && c->tool_type == TOOL_CXX && eng.one_inst_per_obj
+            return status == STATUS_SUCCESS && c->tool_type == TOOL_CXX && eng.one_inst_per_obj
                        ? STAGE_INSTANTIATIONS
                        : STAGE_END;
     }

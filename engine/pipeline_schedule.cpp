@@ -177,7 +177,7 @@ void release_batch() {
 
 int chain_batch_run() {
     drive();
-    int sum = 0;
+    int sum = STATUS_SUCCESS;
     for (chain* c : eng.schedule.batch) {
         if (c->parent == nullptr) sum += c->sum;
     }
@@ -187,7 +187,9 @@ int chain_batch_run() {
 
 int compile_chain(int tool_type, dstring* source, const strlist* options, dstring* aux,
                   int per_file) {
-    if (tool_type != TOOL_CXX && tool_type != TOOL_CC && tool_type != TOOL_ASM) return 0;
+    if (tool_type != TOOL_CXX && tool_type != TOOL_CC && tool_type != TOOL_ASM) {
+        return STATUS_SUCCESS;
+    }
     chain_batch_add(tool_type, source, options, aux, per_file, false);
     return chain_batch_run();
 }
