@@ -14,6 +14,7 @@
 // -D<name>[=<value>] (a symbol, as --defsym; 1 without a value), -g and
 // -ghl (debug information), -w (no warnings). Left out: -e, -C<cpu>, -U,
 // -h, -t and the words of -Wa.
+#include "engine/exit_status.h"
 #include "tools/demo/demo.h"
 
 namespace {
@@ -43,7 +44,8 @@ bool demo_add_preprocessor_word(const std::string& word, std::vector<std::string
 
 int demo_balk(const demo_run& run) {
     std::string output, input;
-    if (int status = demo_chain_files(run, &output, &input)) return status;
+    if (int status = demo_chain_files(run, &output, &input); status != STATUS_SUCCESS)
+        return status;
 
     std::vector<std::string> command = demo_host_compiler("gcc");
     std::string mode = "-S";
@@ -63,7 +65,8 @@ int demo_balk(const demo_run& run) {
 
 int demo_tursk(const demo_run& run) {
     std::string output, input;
-    if (int status = demo_chain_files(run, &output, &input)) return status;
+    if (int status = demo_chain_files(run, &output, &input); status != STATUS_SUCCESS)
+        return status;
 
     std::vector<std::string> command = {"as"};
     for (const std::string& word : demo_chain_options(run)) {

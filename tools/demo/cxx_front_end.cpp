@@ -19,6 +19,7 @@
 // ("ifn:" lines); velk still adds its header and runs the pre-linker.
 #include <cstdio>
 
+#include "engine/exit_status.h"
 #include "tools/demo/demo.h"
 #include "velk_tool_names.h"
 
@@ -87,7 +88,7 @@ int write_template_info(const demo_run& run, const std::string& source) {
     std::string text = "Written by the demonstration " VELK_TOOL_CXX " for " + source +
                        ": the host C++ compiler instantiates templates inside each object,\n"
                        "so no instantiation files are named here.\n";
-    return demo_write_file(name, text) ? 0 : demo_fail(run, "cannot write " + name);
+    return demo_write_file(name, text) ? STATUS_SUCCESS : demo_fail(run, "cannot write " + name);
 }
 
 int compile_to_intermediate_c(const demo_run& run, std::vector<std::string> command,
@@ -99,22 +100,24 @@ int compile_to_intermediate_c(const demo_run& run, std::vector<std::string> comm
                                    "c++", demo_host_name(source)});
     int status = demo_host_run(run, command);
     std::string assembly;
-    if (status == 0 && !demo_read_file(assembly_file, &assembly)) {
+    if (status == STATUS_SUCCESS && !demo_read_file(assembly_file, &assembly)) {
         status = demo_fail(run, "cannot read " + assembly_file);
     }
     demo_delete_file(assembly_file);
-    if (status != 0) return status;
+    if (status != STATUS_SUCCESS) return status;
     if (!demo_write_file(output, wrap_assembly(assembly, source))) {
         return demo_fail(run, "cannot write " + output);
     }
-    return demo_has_word(run, "--no_auto_instantiation") ? 0 : write_template_info(run, source);
+    return demo_has_word(run, "--no_auto_instantiation") ? STATUS_SUCCESS
+                                                         : write_template_info(run, source);
 }
 
 }  // namespace
 
 int demo_fenk(const demo_run& run) {
     std::string output, source;
-    if (int status = demo_chain_files(run, &output, &source)) return status;
+    if (int status = demo_chain_files(run, &output, &source); status != STATUS_SUCCESS)
+        return status;
 
     std::vector<std::string> command = demo_host_compiler("g++");
     std::string preprocess;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/exit_status.h"
 #include "platform/platform.h"
 #include "tools/demo/demo.h"
 #include "velk_tool_names.h"
@@ -50,7 +51,7 @@ std::vector<std::string> constructors_in_dump(const std::string& dump) {
 
 int demo_hovsk(const demo_run& run) {
     std::string output = demo_paired_output(run);
-    if (output.empty()) return 0;  // asked for no object list
+    if (output.empty()) return STATUS_SUCCESS;  // asked for no object list
     std::string list;
     std::size_t count = 0;
     for (std::size_t i = 0; i < run.words.size() && run.words[i] != "--"; ++i) {
@@ -71,12 +72,12 @@ int demo_hovsk(const demo_run& run) {
         std::string note = run.tool + ": " + std::to_string(count) + " objects listed in " + output;
         std::printf("%s\n", note.c_str());
     }
-    return 0;
+    return STATUS_SUCCESS;
 }
 
 int demo_sarsk(const demo_run& run) {
     std::string output;
-    if (int status = demo_need_glued_output(run, &output)) return status;
+    if (int status = demo_need_glued_output(run, &output); status != STATUS_SUCCESS) return status;
     std::string input = demo_last_word(run);
     if (input.empty() || input[0] == '-') return demo_fail(run, "no input file");
     return demo_host_run(run, {"nm", "-n", demo_host_name(input)}, output);
@@ -84,7 +85,8 @@ int demo_sarsk(const demo_run& run) {
 
 int demo_gamsk(const demo_run& run) {
     std::string output, dump_name;
-    if (int status = demo_chain_files(run, &output, &dump_name)) return status;
+    if (int status = demo_chain_files(run, &output, &dump_name); status != STATUS_SUCCESS)
+        return status;
     std::string dump;
     if (!demo_read_file(dump_name, &dump)) return demo_fail(run, "cannot read " + dump_name);
 
@@ -98,5 +100,5 @@ int demo_gamsk(const demo_run& run) {
     c += "*/\nconst unsigned long __velk_ctor_count = " + std::to_string(constructors.size()) +
          ";\n";
     if (!demo_write_file(output, c)) return demo_fail(run, "cannot write " + output);
-    return 0;
+    return STATUS_SUCCESS;
 }

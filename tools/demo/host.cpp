@@ -115,7 +115,7 @@ int demo_host_output(const demo_run& run, const std::vector<std::string>& comman
     std::string scratch = demo_temp_name(".txt");
     if (scratch.empty()) return demo_fail(run, "cannot name a scratch file");
     int status = demo_host_run(run, command, scratch);
-    if (status == 0 && !demo_read_file(scratch, output)) {
+    if (status == STATUS_SUCCESS && !demo_read_file(scratch, output)) {
         status = demo_fail(run, "cannot read " + scratch);
     }
     demo_delete_file(scratch);

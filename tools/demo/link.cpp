@@ -12,6 +12,7 @@
 // alone, the words of -Wlk, and the target's standard libraries (-lcs, -lms,
 // -lfps, -lrts, -lcps and their variants), which the host does not have;
 // nothing of them is needed, because the demonstration code is freestanding.
+#include "engine/exit_status.h"
 #include "tools/demo/demo.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool is_target_library(const std::string& word) {
 
 int demo_jorsk(const demo_run& run) {
     std::string output;
-    if (int status = demo_need_glued_output(run, &output)) return status;
+    if (int status = demo_need_glued_output(run, &output); status != STATUS_SUCCESS) return status;
 
     bool relocatable = demo_has_word(run, "-r");
     std::vector<std::string> command = {"ld"};

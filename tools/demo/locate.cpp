@@ -13,6 +13,7 @@
 // -d<description file>, -p<value> and the words of -Wlc.
 #include <cstdio>
 
+#include "engine/exit_status.h"
 #include "tools/demo/demo.h"
 #include "velk_tool_names.h"
 
@@ -76,9 +77,11 @@ int write_map(const demo_run& run, const std::string& linked, const std::string&
               const format& chosen) {
     std::string sections, symbols;
     std::string host_linked = demo_host_name(linked);
-    if (int status = demo_host_output(run, {"size", "-A", "-x", host_linked}, &sections))
+    if (int status = demo_host_output(run, {"size", "-A", "-x", host_linked}, &sections);
+        status != STATUS_SUCCESS)
         return status;
-    if (int status = demo_host_output(run, {"nm", "-n", "--defined-only", host_linked}, &symbols)) {
+    if (int status = demo_host_output(run, {"nm", "-n", "--defined-only", host_linked}, &symbols);
+        status != STATUS_SUCCESS) {
         return status;
     }
     std::string map = demo_replace_extension(output, ".map");
@@ -86,14 +89,14 @@ int write_map(const demo_run& run, const std::string& linked, const std::string&
                        ", written by the demonstration " VELK_TOOL_LC " (host code)\n" +
                        "Located from " + linked + "\nFormat: " + chosen.title + "\n\n" +
                        section_table(sections) + "\n" + symbol_table(symbols);
-    return demo_write_file(map, text) ? 0 : demo_fail(run, "cannot write " + map);
+    return demo_write_file(map, text) ? STATUS_SUCCESS : demo_fail(run, "cannot write " + map);
 }
 
 }  // namespace
 
 int demo_wirk(const demo_run& run) {
     std::string output;
-    if (int status = demo_need_glued_output(run, &output)) return status;
+    if (int status = demo_need_glued_output(run, &output); status != STATUS_SUCCESS) return status;
     std::vector<std::string> linked;
     for (const std::string& word : run.words) {
         if (!word.empty() && word[0] != '-') linked.push_back(word);
@@ -112,6 +115,6 @@ int demo_wirk(const demo_run& run) {
     if (chosen.objcopy_target != nullptr)
         command.insert(command.end(), {"-O", chosen.objcopy_target});
     command.insert(command.end(), {demo_host_name(linked[0]), demo_host_name(output)});
-    if (int status = demo_host_run(run, command)) return status;
-    return demo_has_word(run, "-M") ? write_map(run, linked[0], output, chosen) : 0;
+    if (int status = demo_host_run(run, command); status != STATUS_SUCCESS) return status;
+    return demo_has_word(run, "-M") ? write_map(run, linked[0], output, chosen) : STATUS_SUCCESS;
 }

@@ -69,7 +69,7 @@ int demo_need_glued_output(const demo_run& run, std::string* output) {
     for (const std::string& word : run.words) {
         if (word.size() > 2 && demo_starts_with(word, "-o")) {
             *output = word.substr(2);
-            return 0;
+            return STATUS_SUCCESS;
         }
     }
     return demo_fail(run, "no output file: no \"-o\" joined to a name among the words");
@@ -99,7 +99,7 @@ int demo_chain_files(const demo_run& run, std::string* output, std::string* inpu
     if (output->empty())
         return demo_fail(run, "no output file: no \"-o\" and name among the words");
     if (input->empty() || (*input)[0] == '-') return demo_fail(run, "no input file");
-    return 0;
+    return STATUS_SUCCESS;
 }
 
 int demo_fail(const demo_run& run, const std::string& text) {
