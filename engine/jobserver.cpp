@@ -3,6 +3,7 @@
 #include "engine/jobserver.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -37,7 +38,7 @@ bool parse_fd(const std::string& text, int* fd) {
 }
 
 bool parse_value(const std::string& value, jobserver_auth* auth) {
-    static const std::string fifo_prefix = "fifo:";
+    constexpr std::string_view fifo_prefix = "fifo:";
     if (value.compare(0, fifo_prefix.size(), fifo_prefix) == 0) {
         auth->kind = PLAT_JOBSERVER_FIFO;
         auth->name = value.substr(fifo_prefix.size());
@@ -59,12 +60,12 @@ bool parse_value(const std::string& value, jobserver_auth* auth) {
 
 bool jobserver_parse(const char* makeflags, jobserver_auth* auth) {
     if (makeflags == nullptr) return false;
-    static const std::string options[] = {"--jobserver-auth=", "--jobserver-fds="};
+    constexpr std::string_view options[] = {"--jobserver-auth=", "--jobserver-fds="};
     std::string word, value;
     bool named = false;
     const char* at = makeflags;
     while (next_word(&at, &word) && word != "--") {
-        for (const std::string& option : options) {
+        for (std::string_view option : options) {
             if (word.compare(0, option.size(), option) == 0) {
                 value = word.substr(option.size());
                 named = true;
