@@ -14,6 +14,7 @@
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/options.h"
+#include "engine/tool_kinds.h"
 
 // ---- extension tests, which ignore letter case ------------------------------------
 
@@ -170,10 +171,12 @@ void count_source_ti_files() {
 }
 
 void add_model_option() {
-    strlist* receivers[] = {eng.cxx_opts, eng.ic_opts, eng.c_opts};
     dstring* option = dstring_new("-M");
     dstring_add_ds(option, eng.memory_model);
-    for (strlist* list : receivers) strlist_add(list, dstring_copy(option));
+    for (const tool_kind& kind : tool_kinds) {
+        if (!kind.takes_memory_model) continue;
+        for_each_list(kind, [&](auto list) { strlist_add(eng.*list, dstring_copy(option)); });
+    }
     dstring_free(option);
 }
 

@@ -19,17 +19,10 @@
 #include "engine/names.h"
 #include "engine/products.h"
 #include "engine/tool.h"
+#include "engine/tool_kinds.h"
 #include "support/textfile.h"
 
 namespace {
-
-// The word that puts the tool into its make-dependencies mode, as -Em
-// gives it; null for a tool without one.
-const char* make_dependencies_word(int tool_type) {
-    if (tool_type == TOOL_CXX) return "-M";
-    if (tool_type == TOOL_CC) return "-Em";
-    return nullptr;
-}
 
 // ---- names in make's spelling ----------------------------------------------------
 
@@ -220,7 +213,10 @@ void add_rule(const dstring* product, const strlist* prerequisites) {
 int dependencies_of(int tool_type, dstring* source, const strlist* options) {
     strlist* prerequisites = nullptr;
     int status = STATUS_SUCCESS;
-    if (const char* word = make_dependencies_word(tool_type)) {
+    // The word that puts the tool into its make-dependencies mode, as -Em
+    // gives it.
+    const tool_kind* kind = tool_kind_of(tool_type);
+    if (const char* word = kind != nullptr ? kind->make_dependencies_word : nullptr) {
         status = tool_prerequisites(tool_type, word, source, options, &prerequisites);
     }
     if (prerequisites == nullptr) {

@@ -3,10 +3,13 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
+#include "engine/tool_kinds.h"
 #include "startup/argfile.h"
 #include "support/path.h"
 
@@ -19,33 +22,38 @@ namespace {
 
 constexpr uint32_t INITIAL_ROOM = 10;
 
-// Lists of dstrings owned by the engine.
-strlist* engine_state::*const name_lists[] = {
-    &engine_state::cxx_files,
-    &engine_state::c_files,
-    &engine_state::ic_files,
-    &engine_state::pcp_files,
-    &engine_state::asm_files,
-    &engine_state::obj_files,
-    &engine_state::lib_files,
-    &engine_state::out_files,
-    &engine_state::abs_files,
-    &engine_state::input_files,
-    &engine_state::temp_files,
-    &engine_state::asm_opts,
-    &engine_state::c_opts,
-    &engine_state::ic_opts,
-    &engine_state::cxx_opts,
-    &engine_state::lc_opts,
-    &engine_state::link_opts,
-    &engine_state::munch_opts,
-    &engine_state::prelink_opts,
-    &engine_state::dump_opts,
+using list_member = strlist* engine_state::*;
+
+// Lists of dstrings owned by the engine: the file lists, the tool option
+// lists of every tool kind, and the others.
+constexpr list_member file_lists[] = {
+    &engine_state::cxx_files,   &engine_state::c_files,    &engine_state::ic_files,
+    &engine_state::pcp_files,   &engine_state::asm_files,  &engine_state::obj_files,
+    &engine_state::lib_files,   &engine_state::out_files,  &engine_state::abs_files,
+    &engine_state::input_files, &engine_state::temp_files,
+};
+constexpr list_member other_lists[] = {
     &engine_state::recompile_opts,
     &engine_state::running_cmdfiles,
     &engine_state::dependency_headers,
     &engine_state::dependency_unnamed,
 };
+
+constexpr std::size_t NAME_LIST_COUNT =
+    std::size(file_lists) + TOOL_LIST_COUNT + std::size(other_lists);
+
+constexpr std::array<list_member, NAME_LIST_COUNT> all_name_lists() {
+    std::array<list_member, NAME_LIST_COUNT> lists = {};
+    std::size_t at = 0;
+    for (list_member list : file_lists) lists[at++] = list;
+    for (const tool_kind& kind : tool_kinds) {
+        for_each_list(kind, [&](list_member list) { lists[at++] = list; });
+    }
+    for (list_member list : other_lists) lists[at++] = list;
+    return lists;
+}
+
+constexpr std::array<list_member, NAME_LIST_COUNT> name_lists = all_name_lists();
 
 // Lists whose elements belong to someone else: the option rows are static,
 // each chain's names belong to its compile chain.

@@ -34,6 +34,7 @@ struct option_entry {
 // Tool types: the number a hook is told which tool a question is about.
 // Types 4 and 11 are the control program itself; 7 and 12 to 15 name no
 // tool of this toolchain, yet a target is asked for their programs too.
+// What the engine knows of each tool it runs is its row in tool_kinds.h.
 enum {
     TOOL_ASM = 1,
     TOOL_CC = 2,

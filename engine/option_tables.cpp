@@ -6,24 +6,31 @@
 #include <array>
 #include <cstddef>
 
+#include "engine/tool_kinds.h"
+
 // ---------------------------------------------------------------------------------
-// The -W rows: a word for one tool, passed on as it stands (the replacement
-// is empty, so only the value reaches the tool). Each row ends the search, so
-// that "-Wcp..." never reaches the "-Wc" row; build_option_list sorts them.
+// The -W rows, one for each tool kind that has one (tool_kinds.h): a word for
+// that tool, passed on as it stands (the replacement is empty, so only the
+// value reaches the tool). Each row ends the search, so that "-Wcp..." never
+// reaches the "-Wc" row; build_option_list sorts them.
 namespace {
-constexpr uint32_t PASS_RECORDED = OPT_FINAL | OPT_GLUE | OPT_ARG_EITHER | OPT_RECOMPILE;
 constexpr uint32_t PASS = OPT_FINAL | OPT_GLUE | OPT_ARG_EITHER;
+
+constexpr std::array<option_entry, PASS_OPTION_COUNT + 1> pass_rows() {
+    std::array<option_entry, PASS_OPTION_COUNT + 1> rows = {};  // closed by a null row
+    std::size_t at = 0;
+    for (const tool_kind& kind : tool_kinds) {
+        if (kind.pass_option == nullptr) continue;
+        const uint32_t recorded = kind.pass_recorded ? uint32_t{OPT_RECOMPILE} : 0;
+        rows[at++] = {kind.pass_option, "", PASS | recorded | kind.route};
+    }
+    return rows;
+}
+
+constexpr std::array<option_entry, PASS_OPTION_COUNT + 1> pass_option_rows = pass_rows();
 }  // namespace
 
-const option_entry engine_w_options[] = {
-    {"-Wa", "", PASS_RECORDED | OPT_ASM},
-    {"-Wcp", "", PASS_RECORDED | OPT_CXX},
-    {"-Wpl", "", PASS | OPT_PRELINK},
-    {"-Wc", "", PASS_RECORDED | OPT_C},
-    {"-Wlc", "", PASS | OPT_LC},
-    {"-Wlk", "", PASS | OPT_LINK},
-    {nullptr, nullptr, 0},
-};
+const option_entry* const engine_w_options = pass_option_rows.data();
 
 // ---------------------------------------------------------------------------------
 // The locator output formats (locator_formats.h): the engine only notes the

@@ -5,7 +5,8 @@
 #include "engine/options.h"
 
 // The engine's tables, each closed by a row with a null name.
-extern const option_entry engine_w_options[];
+// The -W rows, made from tool_kinds.
+extern const option_entry* const engine_w_options;
 // The rows of the locator output formats, made from locator_formats.
 extern const option_entry* const engine_format_options;
 extern const option_entry engine_main_options[];

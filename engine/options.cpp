@@ -13,6 +13,7 @@
 #include "engine/arguments.h"
 #include "engine/messages.h"
 #include "engine/option_tables.h"
+#include "engine/tool_kinds.h"
 #include "engine/trace.h"
 #include "platform/platform.h"
 
@@ -119,26 +120,11 @@ const char* row_value(const option_entry* row, const char* rest, following_argum
     }
 }
 
-struct tool_route {
-    uint32_t flag;
-    strlist* engine_state::*list;
-};
-
-// The tool lists in the order in which a row's options reach them.
-constexpr tool_route tool_routes[] = {
-    {OPT_C, &engine_state::c_opts},
-    {OPT_C, &engine_state::ic_opts},
-    {OPT_CXX, &engine_state::cxx_opts},
-    {OPT_MUNCH, &engine_state::munch_opts},
-    {OPT_PRELINK, &engine_state::prelink_opts},
-    {OPT_ASM, &engine_state::asm_opts},
-    {OPT_LINK, &engine_state::link_opts},
-    {OPT_LC, &engine_state::lc_opts},
-};
-
 void dispatch(const option_entry* row, const char* value) {
-    for (const tool_route& route : tool_routes) {
-        if (row->flags & route.flag) add_tool_option(eng.*route.list, row, value);
+    // The tool lists in the order of their rows.
+    for (const tool_kind& kind : tool_kinds) {
+        if ((row->flags & kind.route) == 0) continue;
+        for_each_list(kind, [&](auto list) { add_tool_option(eng.*list, row, value); });
     }
     if (row->flags & OPT_ENGINE) engine_option(row, value);
     if (row->flags & OPT_RECOMPILE) add_recompile_option(row, value);

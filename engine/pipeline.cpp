@@ -19,6 +19,7 @@
 #include "engine/pipeline_schedule.h"
 #include "engine/products.h"
 #include "engine/tool.h"
+#include "engine/tool_kinds.h"
 #include "engine/trace.h"
 
 namespace {
@@ -78,8 +79,18 @@ int compile_sources() {
 // ---- -E: preprocessing only ----------------------------------------------------
 
 // C++ and C sources are only preprocessed, each into a file beside the
-// current directory's other products.
-int preprocess_group(const strlist* sources, int tool_type, const strlist* options) {
+// current directory's other products. The tool's own list receives the word
+// of the -E variant first.
+int preprocess_group(const strlist* sources, int tool_type) {
+    const tool_kind& kind = *tool_kind_of(tool_type);
+    const bool make_deps = (eng.preprocess_mode & PP_MAKE_DEPS) != 0;
+    dstring* word = dstring_new(make_deps ? kind.make_dependencies_word : kind.preprocess_word);
+    if (kind.takes_lines_letter && (eng.preprocess_mode & PP_LINES) != 0) {
+        dstring_add_char(word, 'l');
+    }
+    strlist* options = eng.*kind.options;
+    strlist_add(options, word);
+
     int sum = STATUS_SUCCESS;
     for (uint32_t i = 0; i < strlist_count(sources); ++i) {
         auto source = static_cast<dstring*>(strlist_get(sources, i));
@@ -91,15 +102,8 @@ int preprocess_group(const strlist* sources, int tool_type, const strlist* optio
 }
 
 int preprocess_phase() {
-    bool make_deps = (eng.preprocess_mode & PP_MAKE_DEPS) != 0;
-    list_add_word(eng.cxx_opts, make_deps ? "-M" : "-E");
-    int sum = preprocess_group(eng.cxx_files, TOOL_CXX, eng.cxx_opts);
-
-    dstring* word = dstring_new("-E");
-    if (make_deps) dstring_add_char(word, 'm');
-    if ((eng.preprocess_mode & PP_LINES) != 0) dstring_add_char(word, 'l');
-    strlist_add(eng.c_opts, word);
-    sum += preprocess_group(eng.c_files, TOOL_CC, eng.c_opts);
+    int sum = preprocess_group(eng.cxx_files, TOOL_CXX);
+    sum += preprocess_group(eng.c_files, TOOL_CC);
     return sum;
 }
 

@@ -21,6 +21,7 @@
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/output_order.h"
+#include "engine/tool_kinds.h"
 #include "platform/platform.h"
 #include "startup/argfile.h"
 #include "support/mmi.h"
@@ -95,48 +96,46 @@ dstring* program_path(int tool_type, bool* owned) {
 
 namespace {
 
-void add_output_words(strlist* command, int tool_type, dstring* output) {
-    if (tool_type == TOOL_LC || tool_type == TOOL_LINK) {
+// A tool type without a row takes the plain forms.
+constexpr tool_kind PLAIN_TOOL = {};
+
+void add_output_words(strlist* command, const tool_kind& kind, dstring* output) {
+    if (kind.output_joined) {
         list_add_joined(command, "-o", name_text(output));
         return;
     }
-    if (tool_type == TOOL_CXX && eng.preprocess_mode != 0) {
-        list_add_word(command, "--output");
-    } else {
-        list_add_word(command, "-o");
-    }
+    const bool preprocessing = kind.preprocess_output_word != nullptr && eng.preprocess_mode != 0;
+    list_add_word(command, preprocessing ? kind.preprocess_output_word : "-o");
     strlist_add(command, output);
 }
 
-void add_error_file_words(strlist* command, int tool_type, dstring* input, dstring* output) {
-    switch (tool_type) {
-        case TOOL_ASM:
-        case TOOL_CC:
-        case TOOL_LC:
-        case TOOL_LINK:
-            list_add_word(command, "-err");
-            break;
-        case TOOL_CXX: {
-            dstring* named = input != nullptr ? input : output;
-            if (named == nullptr) break;
-            list_add_word(command, "--error_output");
-            strlist_add(command, derive_name(dstring_text(named), eng.ext_ecp, 1));
-            break;
-        }
-        default:
-            break;
+// The option that asks the tool for error files, and the name of the error
+// file where the tool takes one: the input's (or the output's) name with
+// ext_ecp, in the current directory.
+void add_error_file_words(strlist* command, const tool_kind& kind, dstring* input,
+                          dstring* output) {
+    if (kind.error_option == nullptr) return;
+    if (!kind.error_file_named) {
+        list_add_word(command, kind.error_option);
+        return;
     }
+    dstring* named = input != nullptr ? input : output;
+    if (named == nullptr) return;
+    list_add_word(command, kind.error_option);
+    strlist_add(command, derive_name(dstring_text(named), eng.ext_ecp, 1));
 }
 
 // Program, output, error-file words, options, auxiliary file and input.
 void build_command(strlist* command, int tool_type, const char* program, const strlist* options,
                    dstring* input, dstring* output, dstring* aux) {
+    const tool_kind* row = tool_kind_of(tool_type);
+    const tool_kind& kind = row != nullptr ? *row : PLAIN_TOOL;
     list_add_word(command, program);
-    if (output != nullptr) add_output_words(command, tool_type, output);
-    if (eng.error_files) add_error_file_words(command, tool_type, input, output);
+    if (output != nullptr) add_output_words(command, kind, output);
+    if (eng.error_files) add_error_file_words(command, kind, input, output);
     for (uint32_t i = 0; i < strlist_count(options); ++i)
         strlist_add(command, strlist_get(options, i));
-    if (tool_type == TOOL_DUMP) list_add_word(command, "-e1");
+    if (kind.closing_word != nullptr) list_add_word(command, kind.closing_word);
     if (aux != nullptr) {
         if (hooks.cc_input_args_func != nullptr) {
             hooks.cc_input_args_func(command, input, aux);

@@ -2,11 +2,15 @@
 // none of its own.
 #include "engine/usage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/locator_formats.h"
+#include "engine/tool_kinds.h"
 
 namespace {
 
@@ -49,22 +53,35 @@ constexpr std::array<const char*, LOCATOR_FORMAT_COUNT + 1> format_lines() {
 
 constexpr std::array<const char*, LOCATOR_FORMAT_COUNT + 1> format_options = format_lines();
 
-const char* const tool_options[] = {
-    "Special tool specific option handling:",
-    "",
-    "   -Wa<arg>\tpass argument directly to the assembler",
-    "   -Wc<arg>\tpass argument directly to the C compiler",
-    "   -Wcp<arg>\tpass argument directly to the C++ compiler",
-    "   -Wlc<arg>\tpass argument directly to the locator",
-    "   -Wlk<arg>\tpass argument directly to the linker",
-    "   -Wpl<arg>\tpass argument directly to the C++ pre-linker",
-    "",
-    "Remaining options are passed to the appropriate compiler phase.",
-    nullptr,
-};
+// The -W lines of the tool kinds, in the order of their options' names,
+// between the heading and the closing lines; closed by a null entry.
+constexpr const char* const pass_heading[] = {"Special tool specific option handling:", ""};
+constexpr const char* const pass_closing[] = {
+    "", "Remaining options are passed to the appropriate compiler phase."};
+constexpr std::size_t PASS_PART_LINES =
+    std::size(pass_heading) + PASS_OPTION_COUNT + std::size(pass_closing) + 1;
+
+constexpr std::array<const char*, PASS_PART_LINES> pass_lines() {
+    std::array<const tool_kind*, PASS_OPTION_COUNT> passing = {};
+    std::size_t count = 0;
+    for (const tool_kind& kind : tool_kinds) {
+        if (kind.pass_option != nullptr) passing[count++] = &kind;
+    }
+    std::sort(passing.begin(), passing.end(), [](const tool_kind* a, const tool_kind* b) {
+        return std::string_view(a->pass_option) < std::string_view(b->pass_option);
+    });
+    std::array<const char*, PASS_PART_LINES> lines = {};
+    std::size_t at = 0;
+    for (const char* line : pass_heading) lines[at++] = line;
+    for (const tool_kind* kind : passing) lines[at++] = kind->pass_usage_line;
+    for (const char* line : pass_closing) lines[at++] = line;
+    return lines;
+}
+
+constexpr std::array<const char*, PASS_PART_LINES> tool_options = pass_lines();
 
 const char* const* const default_usage_text[] = {general_options, format_options.data(),
-                                                 tool_options};
+                                                 tool_options.data()};
 
 }  // namespace
 
