@@ -2,9 +2,11 @@
 // is free, the chains' output is written in the order of the sequential
 // build, and a run that ends early ends as the sequential build would.
 //
-// The chain to take a step is always the earliest ready one in the order of
-// the sequential build, so with one slot the chains run exactly as the
-// sequential build runs them, one after another.
+// With one slot the chain to take a step is always the earliest ready one in
+// the order of the sequential build, so the chains run exactly as the
+// sequential build runs them, one after another. With more, the first tool
+// of every chain starts before the later tools of the chains under way (the
+// order of the output does not depend on it).
 #include "engine/pipeline_schedule.h"
 
 #include <algorithm>
@@ -24,36 +26,88 @@ namespace {
 constexpr int ORDER_SHIFT = 24;
 constexpr uint64_t ORDER_ROOM = (uint64_t{1} << ORDER_SHIFT) - 1;
 
+// How many chains a slot may have begun and not ended: each holds the
+// intermediate file its next tool reads until that tool has run.
+constexpr int OPEN_CHAINS_PER_SLOT = 8;
+
 bool before_limit(const chain* c) {
     return eng.schedule.stop_limit == nullptr || c->order < eng.schedule.stop_limit->order;
 }
 
-// The heap's order: the earliest chain on top.
+// A chain's first tool (the front end of a C++ source, the C compiler of a C
+// source) is the longest of its tools. Begun first, the first tools of all
+// chains leave the short later ones for the end, where they fill the slots
+// that the last long ones leave free, and the last chain ends sooner than
+// when each chain runs to its end before the next begins.
+bool first_tools_first() {
+    return eng.jobs > 1;
+}
+
+// A step of velk's own (the instantiations started, the chain ended) takes
+// no slot's time and may free one or give others work: it comes first.
+bool starts_tool(const chain* c) {
+    return c->start_again || c->stage < STAGE_INSTANTIATIONS;
+}
+
+// The heaps' order: the earliest chain on top; among the chains under way,
+// with more than one slot, the steps of velk's own before all.
 bool later(const chain* a, const chain* b) {
     return a->order > b->order;
+}
+bool later_under_way(const chain* a, const chain* b) {
+    if (first_tools_first() && starts_tool(a) != starts_tool(b)) return starts_tool(a);
+    return later(a, b);
 }
 
 void make_ready(chain* c) {
     eng.schedule.ready.push_back(c);
-    std::push_heap(eng.schedule.ready.begin(), eng.schedule.ready.end(), later);
+    std::push_heap(eng.schedule.ready.begin(), eng.schedule.ready.end(), later_under_way);
 }
 
-chain* take_earliest() {
-    std::pop_heap(eng.schedule.ready.begin(), eng.schedule.ready.end(), later);
-    chain* c = eng.schedule.ready.back();
-    eng.schedule.ready.pop_back();
+void make_unstarted(chain* c) {
+    eng.schedule.unstarted.push_back(c);
+    std::push_heap(eng.schedule.unstarted.begin(), eng.schedule.unstarted.end(), later);
+}
+
+chain* take_top(std::vector<chain*>* heap, bool (*order)(const chain*, const chain*)) {
+    std::pop_heap(heap->begin(), heap->end(), order);
+    chain* c = heap->back();
+    heap->pop_back();
     return c;
 }
 
-// Whether a chain that may run (before the stop) waits for a step.
+// Whether a chain waits for a step; while a run ends early, none after the
+// stop waits any more (drop_after_limit).
 bool any_ready() {
-    return !eng.schedule.ready.empty() && before_limit(eng.schedule.ready.front());
+    return !eng.schedule.ready.empty() || !eng.schedule.unstarted.empty();
 }
 
-// The earliest ready chain that may take a step now; it leaves the ready
-// list. Everything below a chain after the stop comes after it as well.
+bool take_unstarted() {
+    if (eng.schedule.unstarted.empty()) return false;
+    if (eng.schedule.ready.empty()) return true;
+    const chain* fresh = eng.schedule.unstarted.front();
+    const chain* going = eng.schedule.ready.front();
+    if (!first_tools_first()) return fresh->order < going->order;
+    return starts_tool(going) && eng.schedule.open < OPEN_CHAINS_PER_SLOT * eng.jobs;
+}
+
+// The chain that takes the next step; it leaves its heap.
 chain* pick() {
-    return any_ready() ? take_earliest() : nullptr;
+    if (!any_ready()) return nullptr;
+    if (!take_unstarted()) return take_top(&eng.schedule.ready, later_under_way);
+    ++eng.schedule.open;
+    return take_top(&eng.schedule.unstarted, later);
+}
+
+// A stop has come: the chains after it never take another step.
+void drop_after_limit() {
+    for (std::vector<chain*>* heap : {&eng.schedule.ready, &eng.schedule.unstarted}) {
+        heap->erase(std::remove_if(heap->begin(), heap->end(),
+                                   [](const chain* c) { return !before_limit(c); }),
+                    heap->end());
+    }
+    std::make_heap(eng.schedule.ready.begin(), eng.schedule.ready.end(), later_under_way);
+    std::make_heap(eng.schedule.unstarted.begin(), eng.schedule.unstarted.end(), later);
 }
 
 void enter(chain* c) {
@@ -131,10 +185,11 @@ namespace {
 
 void schedule_add(chain* c) {
     eng.schedule.batch.push_back(c);
-    make_ready(c);
+    make_unstarted(c);
 }
 
 void schedule_ended(chain* c) {
+    --eng.schedule.open;
     chain* parent = c->parent;
     if (parent != nullptr && --parent->children_left == 0) {
         parent->state = CHAIN_READY;
@@ -170,6 +225,8 @@ void release_batch() {
     for (chain* c : eng.schedule.batch) chain_free(c);
     eng.schedule.batch.clear();
     eng.schedule.ready.clear();
+    eng.schedule.unstarted.clear();
+    eng.schedule.open = 0;
     eng.schedule.current = nullptr;
 }
 
@@ -209,6 +266,7 @@ void chains_stop(int status) {
         // one and started none after it.
         eng.schedule.stop_limit = stopped;
     }
+    if (eng.schedule.stop_limit != nullptr) drop_after_limit();
     enter(nullptr);
     bool end_all = interrupt || eng.schedule.stop_limit == nullptr ||
                    eng.memory_failure == MEMORY_FAILED_AGAIN;

@@ -220,6 +220,101 @@ TEST_F(ParallelBuild, malformed_job_counts_are_refused) {
     }
 }
 
+// Which chain a tool run belongs to and which of its tools it is: "balk s1"
+// for the C compiler of s1.c, "tursk s1" for the assembler writing s1.obj,
+// "balk a" for the C compiler of a.cc's intermediate C.
+std::string run_label(const e2e_record& record) {
+    std::string name = record.tool == "tursk" ? word_after(record.words, "-o")
+                       : record.words.empty() ? ""
+                                              : record.words.back();
+    return record.tool + " " + name.substr(0, name.find('.'));
+}
+
+words run_labels(const e2e_result& r) {
+    words labels;
+    for (const e2e_record& record : r.records) labels.push_back(run_label(record));
+    return labels;
+}
+
+// Every run of `first` started before every run of `then`; all of them ran.
+void expect_started_before(const words& started, const words& first, const words& then) {
+    auto place = [&](const std::string& label) {
+        auto at = std::find(started.begin(), started.end(), label);
+        EXPECT_NE(at, started.end()) << label << " never ran";
+        return at - started.begin();
+    };
+    for (const std::string& a : first) {
+        for (const std::string& b : then) EXPECT_LT(place(a), place(b)) << a << " after " << b;
+    }
+}
+
+words labels_of(const std::string& tool, int from, int to) {
+    words labels;
+    for (int i = from; i <= to; ++i) labels.push_back(tool + " s" + std::to_string(i));
+    return labels;
+}
+
+words joined(words a, const words& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// With one slot the chains run one after another, as the sequential build
+// runs them; with more, the first tool of every chain (the front end of a
+// C++ source, the C compiler of a C source) starts before the later tools of
+// the chains under way, while no more than eight chains a slot have begun
+// and not ended. The output is the sequential build's in every case.
+TEST_F(ParallelBuild, first_tools_start_first_and_the_output_keeps_its_order) {
+    struct order_case {
+        std::string label;
+        std::string jobs;
+        int c_sources;
+        words in_order;                               // with one slot: every run, in this order
+        std::vector<std::pair<words, words>> before;  // these started before those
+    };
+    const words few_first = joined({"fenk a"}, labels_of("balk", 1, 3));
+    const words few_later = joined({"balk a", "tursk a"}, labels_of("tursk", 1, 3));
+    const std::vector<order_case> cases = {
+        {"one slot: chain after chain",
+         "-j1",
+         3,
+         {"fenk a", "balk a", "tursk a", "balk s1", "tursk s1", "balk s2", "tursk s2", "balk s3",
+          "tursk s3"},
+         {}},
+        {"two slots: the first tools first", "-j2", 3, {}, {{few_first, few_later}}},
+        {"two slots, 18 chains: the 17th begins once the first has ended",
+         "-j2",
+         17,
+         {},
+         {{joined({"fenk a"}, labels_of("balk", 1, 15)),
+           joined({"balk a", "tursk a"}, labels_of("tursk", 1, 17))},
+          {{"tursk a"}, labels_of("balk", 16, 17)}}},
+    };
+    for (const order_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(fresh_sandbox(&box, "order"));
+        e2e_write_file(box, "a.cc", "int a;\n");
+        words args = {"-v", "-c", "a.cc"};
+        for (int i = 1; i <= c.c_sources; ++i) {
+            std::string name = "s" + std::to_string(i) + ".c";
+            e2e_write_file(box, name, "int s;\n");
+            args.push_back(name);
+        }
+        e2e_result sequential = run_with_env(box, args, talking);
+        args.insert(args.begin(), c.jobs);
+        e2e_result r = run_with_env(box, args, talking);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(masked(r.out, box), masked(sequential.out, box));
+        EXPECT_EQ(masked(r.err, box), masked(sequential.err, box));
+        if (!c.in_order.empty()) {
+            EXPECT_EQ(run_labels(r), c.in_order);
+            EXPECT_EQ(run_labels(sequential), c.in_order);
+        }
+        for (const auto& [first, then] : c.before)
+            expect_started_before(run_labels(r), first, then);
+    }
+}
+
 }  // namespace
 
 namespace {

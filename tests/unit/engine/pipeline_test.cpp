@@ -247,11 +247,12 @@ TEST_F(PipelineRun, a_failing_tool_fails_its_source_and_the_build_before_the_lin
     EXPECT_EQ(files_left(), (std::vector<std::string>{"a.c", "b.c"}));
 }
 
-TEST_F(PipelineRun, with_two_slots_two_tools_run_at_once_in_the_sequential_order) {
+TEST_F(PipelineRun, with_two_slots_two_tools_run_at_once_first_tools_first) {
     EXPECT_EQ(build({"-j2", "a.c", "b.c", "c.asm"}), 0);
-    // Both C compilers start before either ends; as each tool ends the
-    // earliest chain that is ready takes the free slot, so the assembly
-    // source's chain starts once a.c's has ended. The link waits for all.
+    // Both C compilers start before either ends; the slot a.c's compiler
+    // frees goes to the first tool of the chain not yet begun (the assembly
+    // source's assembler), the next ones to the assemblers of a.c and b.c,
+    // the earliest first. The link waits for all.
     EXPECT_EQ(tools.most_running, 2u);
     std::vector<started_tool> seen = commands();
     EXPECT_EQ(programs(seen), (std::vector<std::string>{"balk", "balk", "tursk", "tursk", "tursk",
@@ -259,7 +260,9 @@ TEST_F(PipelineRun, with_two_slots_two_tools_run_at_once_in_the_sequential_order
     ASSERT_EQ(seen.size(), 7u);
     EXPECT_NE(seen[0].cmdfile.find("a.c\n"), std::string::npos) << seen[0].cmdfile;
     EXPECT_NE(seen[1].cmdfile.find("b.c\n"), std::string::npos) << seen[1].cmdfile;
-    EXPECT_NE(seen[4].cmdfile.find("c.asm"), std::string::npos) << seen[4].cmdfile;
+    EXPECT_NE(seen[2].cmdfile.find("c.asm"), std::string::npos) << seen[2].cmdfile;
+    EXPECT_NE(seen[3].cmdfile.find("-o a.obj"), std::string::npos) << seen[3].cmdfile;
+    EXPECT_NE(seen[4].cmdfile.find("-o b.obj"), std::string::npos) << seen[4].cmdfile;
     EXPECT_NE(seen[5].cmdfile.find("a.obj b.obj c.obj"), std::string::npos) << seen[5].cmdfile;
     EXPECT_EQ(files_left(), (std::vector<std::string>{"a.c", "b.c", "c.asm"}));
 }
