@@ -157,8 +157,7 @@ int tool_prerequisites(int tool_type, const char* word, dstring* source, const s
     strlist* words = strlist_new(strlist_count(options) + 1);
     list_add_copies(words, options);
     list_add_word(words, word);
-    dstring* listing = temp_file(".dep");
-    register_temp(listing);
+    dstring* listing = temp_take({.extension = ".dep"}).name;
     int status = run_tool(tool_type, words, source, listing, nullptr, 0);
     if (status == STATUS_SUCCESS && !eng.dry_run) {
         dstring* text = read_listing(listing);

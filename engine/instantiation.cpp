@@ -49,10 +49,9 @@ void add_prelink_words() {
 }
 
 void name_object_list_file() {
-    eng.olf_file = temp_file(eng.ext_olf);
     // Registered at once: the name's file exists from now on, whether or not
     // the pre-linker ever runs.
-    register_temp(eng.olf_file);
+    eng.olf_file = temp_take({.extension = eng.ext_olf}).name;
     eng.olf_in_use = 1;
     list_add_word(eng.prelink_opts, "-o");
     strlist_add(eng.prelink_opts, dstring_copy(eng.olf_file));
@@ -148,20 +147,12 @@ void write_bytes(FILE* to, dstring* bytes) {
 // exists, so that a run ending while a header is written leaves no copy
 // behind.
 FILE* create_header_copy() {
-    FILE* stream = nullptr;
-    if (eng.tmp_ti_file != nullptr) {
-        stream = open_new_file(eng.tmp_ti_file);
-        if (stream == nullptr) {
-            dstring_free(eng.tmp_ti_file);
-        } else {
-            // Registering the name takes memory: until then the clean-up
-            // knows the file it has made by this note.
-            temp_not_registered(name_text(eng.tmp_ti_file));
-        }
-    }
-    if (stream == nullptr) eng.tmp_ti_file = temp_stream(eng.ext_ti, &stream);
-    register_temp(eng.tmp_ti_file);
-    return stream;
+    temp_taken copy;
+    if (eng.tmp_ti_file != nullptr)
+        copy = temp_take({.form = TEMP_STREAM, .name = eng.tmp_ti_file});
+    if (copy.name == nullptr) copy = temp_take({.form = TEMP_STREAM, .extension = eng.ext_ti});
+    eng.tmp_ti_file = copy.name;
+    return copy.stream;
 }
 
 void write_tagged(FILE* stream, const char* tag, const char* value) {

@@ -13,7 +13,6 @@
 #include "engine/names.h"
 #include "engine/pipeline_schedule.h"
 #include "engine/tool.h"
-#include "platform/platform.h"
 #include "support/path.h"
 
 // ---- munching ------------------------------------------------------------------
@@ -33,17 +32,7 @@ struct munch_files {
 // else's already (another build's, whose temporary directory differs, or a
 // file of the user's that the clean-up would otherwise delete).
 dstring* take_derived(const dstring* c_file, const char* extension) {
-    dstring* name = derive_name(name_text(c_file), extension, 1);
-    if (!eng.dry_run) {
-        if (plat_reserve_name(name_text(name)) == 1) {
-            dstring_free(name);
-            return nullptr;
-        }
-        // Its registration may need memory that is not there.
-        temp_not_registered(name_text(name));
-    }
-    register_temp(name);
-    return name;
+    return temp_take({.name = derive_name(name_text(c_file), extension, 1)}).name;
 }
 
 void give_up(dstring* name) {
@@ -56,8 +45,7 @@ void give_up(dstring* name) {
 // name while one of the derived names is taken.
 munch_files take_munch_files() {
     for (;;) {
-        munch_files files = {temp_file(eng.ext_c_src[0]), nullptr, nullptr};
-        register_temp(files.c_file);
+        munch_files files = {temp_take({.extension = eng.ext_c_src[0]}).name, nullptr, nullptr};
         files.assembly = take_derived(files.c_file, eng.ext_asm_src[0]);
         if (files.assembly != nullptr) files.object = take_derived(files.c_file, eng.ext_obj_in[0]);
         if (files.object != nullptr) return files;
@@ -86,8 +74,7 @@ int munch_and_compile(dstring* dump, strlist* final_link) {
 // the muncher's C file; on success the object goes onto the final-link list.
 // Returns the status of the last step run.
 int munch_phase(dstring* link_output, strlist* final_link) {
-    dstring* dump = temp_file(eng.ext_dump);
-    register_temp(dump);
+    dstring* dump = temp_take({.extension = eng.ext_dump}).name;
     int status = run_tool(TOOL_DUMP, eng.dump_opts, link_output, dump, nullptr, 0);
     if (status == STATUS_SUCCESS) status = munch_and_compile(dump, final_link);
     dstring_free(dump);
@@ -154,10 +141,9 @@ int link_phase() {
         add_library_dir(first_link);
     }
 
+    // A temporary name is registered as it is taken, so that a failing link
+    // or a run cut short deletes the file too.
     dstring* output = link_output_name();
-    // Registered at once (a temporary name's file exists from its making
-    // on), so that a failing link or a run cut short deletes it too.
-    if (!eng.keep_temps && !eng.stop_at_link) register_temp(output);
     if (!eng.stop_at_link) strlist_add(eng.out_files, dstring_copy(output));
     int result = run_tool(TOOL_LINK, first_link, nullptr, output, nullptr, 0);
 

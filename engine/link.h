@@ -13,5 +13,6 @@ bool link_has_inputs();
 // last tool run.
 int link_phase();
 // The linker's output: under -cl the -o name or the name derived from
-// base_file; otherwise a work file (a temporary name unless -tmp).
+// base_file; otherwise a work file (under -tmp derived, else a temporary
+// name registered for deletion at exit).
 dstring* link_output_name();

@@ -2,7 +2,7 @@
 // of the engine's own files, and the registry of files deleted at exit.
 //
 // A temporary name is taken by creating its file, exclusively, the moment the
-// name is made (temp_create). Builds started together in one directory
+// name is made (temp_take). Builds started together in one directory
 // (make -j) take the same clock stamp and so make the same names; the
 // exclusive creation gives each name to one of them only, and the others go
 // on to the generator's next name. The tool that writes the file then
@@ -317,15 +317,27 @@ namespace {
 
 const char* const TEMP_PREFIX = "cc";
 
-const char* suffix_of(const char* extension) {
-    return extension != nullptr ? extension : ".tmp";
+// The note of a file made but not registered yet: registering takes memory,
+// and a run that runs out of it meanwhile still deletes the file.
+void temp_not_registered(const char* name) {
+    std::snprintf(eng.unregistered_temp, sizeof eng.unregistered_temp, "%s", name);
 }
 
-// TMPDIR, or null for the current directory. A relative TMPDIR holds for
-// the directory the run started in, also while the instantiations are
-// compiled elsewhere.
-dstring* temp_directory() {
-    const char* directory = env_value("TMPDIR");
+void temp_registered() {
+    eng.unregistered_temp[0] = '\0';
+}
+
+// Whether the name has a file of ours to note: all but the names a dry run
+// merely shows.
+bool noted(const temp_request& request) {
+    return !eng.dry_run || request.form != TEMP_FILE;
+}
+
+// The directory asked for, else TMPDIR; null for the current directory. A
+// relative one holds for the directory the run started in, also while the
+// instantiations are compiled elsewhere.
+dstring* temp_directory(const temp_request& request) {
+    const char* directory = request.directory != nullptr ? request.directory : env_value("TMPDIR");
     return directory != nullptr ? start_relative_name(directory) : nullptr;
 }
 
@@ -333,73 +345,38 @@ const char* text_or_null(const dstring* text) {
     return text != nullptr ? name_text(text) : nullptr;
 }
 
-// The generator's name as a dstring; out of memory when it made none. The
-// file exists from now on, so it is known to the clean-up before anything
-// else takes memory.
-dstring* own_name(char* name) {
-    if (name == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
-    if (!eng.dry_run) temp_not_registered(name);
-    dstring* owned = dstring_new(name);
-    std::free(name);
-    return owned;
-}
-
-}  // namespace
-
-dstring* temp_file(const char* extension) {
-    dstring* directory = temp_directory();
+// A new name whose file the form creates exclusively, created where the
+// tools of the step under way are started; the generator's text, or null
+// when memory failed. *failed: the creation failed for another reason than
+// the name being taken.
+char* create_new(const temp_request& request, temp_taken& taken, bool& failed) {
+    dstring* directory = temp_directory(request);
+    const char* base = text_or_null(eng.names.workdir);
+    const char* in = text_or_null(directory);
+    const char* suffix = request.extension != nullptr ? request.extension : ".tmp";
     char* name = nullptr;
-    if (eng.dry_run) {
-        // A dry run creates nothing, and only shows the name.
-        name = temp_name_shown(text_or_null(directory), TEMP_PREFIX, suffix_of(extension));
+    temp_create_result result = TEMP_CREATED;
+    if (request.form == TEMP_DESCRIPTOR) {
+        result = temp_create_file_in(base, in, TEMP_PREFIX, suffix, &taken.descriptor, &name);
+    } else if (request.form == TEMP_STREAM) {
+        result = temp_create_in(base, in, TEMP_PREFIX, suffix, &taken.stream, &name);
+    } else if (eng.dry_run) {
+        name = temp_name_shown(in, TEMP_PREFIX, suffix);
     } else {
-        // A name that cannot be created for another reason than being taken
-        // (TMPDIR missing or read-only) is handed out all the same: the
-        // command file or the tool that writes the file reports the failure,
-        // naming it. Relative names are created where the tools of the step
-        // under way are started.
-        temp_create_in(text_or_null(eng.names.workdir), text_or_null(directory), TEMP_PREFIX,
-                       suffix_of(extension), nullptr, &name);
+        // A name refused for another reason than being taken is the tool's
+        // to report.
+        temp_create_in(base, in, TEMP_PREFIX, suffix, nullptr, &name);
     }
     dstring_free(directory);
-    return own_name(name);
+    failed = result == TEMP_FAILED;
+    return name;
 }
 
-namespace {
-
-// A temporary file created exclusively, open through the stream or, without
-// one, through the descriptor; a creation that failed for another reason
-// than memory ends the run.
-dstring* created_temp(const char* extension, FILE** stream, int* descriptor) {
-    dstring* directory = temp_directory();
-    char* name = nullptr;
-    const char* base = text_or_null(eng.names.workdir);
-    temp_create_result result =
-        stream != nullptr ? temp_create_in(base, text_or_null(directory), TEMP_PREFIX,
-                                           suffix_of(extension), stream, &name)
-                          : temp_create_file_in(base, text_or_null(directory), TEMP_PREFIX,
-                                                suffix_of(extension), descriptor, &name);
-    dstring_free(directory);
-    dstring* taken = own_name(name);
-    if (result == TEMP_FAILED) msg_error(MSG_CANNOT_WRITE, name_text(taken));
-    return taken;
-}
-
-}  // namespace
-
-dstring* temp_stream(const char* extension, FILE** stream) {
-    return created_temp(extension, stream, nullptr);
-}
-
-dstring* temp_descriptor(const char* extension, int* descriptor) {
-    return created_temp(extension, nullptr, descriptor);
-}
-
-dstring* work_file(const dstring* source, const char* extension) {
-    if (!eng.keep_temps) return temp_file(extension);
-    return derive_name(name_text(source), extension, 1);
-}
-
+// Creates the named file afresh and opens it for writing; a relative name
+// lies in the working directory of the step under way. A name taken by
+// anything by now, a link included, is never opened: the result is null.
+// Any other failure is reported as "cannot open file for writing" and ends
+// the run.
 FILE* open_new_file(const dstring* name) {
     const char* text = name_text(name);
     char* reached = workdir_reach(text);
@@ -413,22 +390,86 @@ FILE* open_new_file(const dstring* name) {
     msg_error(MSG_CANNOT_WRITE, text);
 }
 
+// Creates the given name's file exclusively, as the form asks; false when
+// the name is taken.
+bool create_given(const temp_request& request, temp_taken& taken) {
+    if (request.form == TEMP_STREAM) {
+        taken.stream = open_new_file(request.name);
+        return taken.stream != nullptr;
+    }
+    if (eng.dry_run) return true;
+    char* reached = workdir_reach(name_text(request.name));
+    int made = plat_reserve_name(reached != nullptr ? reached : name_text(request.name));
+    std::free(reached);
+    return made != 1;
+}
+
+// A directory registered before it exists, so that no way out leaves it;
+// taken back when the name turns out to be another build's.
+temp_taken take_directory(const temp_request& request) {
+    strlist* registry = request.registry;
+    const char* suffix = request.extension != nullptr ? request.extension : "";
+    for (;;) {
+        dstring* directory = name_from_path(temp_name(request.directory, TEMP_PREFIX, suffix));
+        strlist_add(registry, dstring_copy(directory));
+        const uint32_t last = strlist_count(registry) - 1;
+        if (make_dir(name_text(directory)) == 0) {
+            return {directory, static_cast<dstring*>(strlist_get(registry, last))};
+        }
+        auto registered = static_cast<dstring*>(strlist_get(registry, last));
+        strlist_remove(registry, last);
+        dstring_free(registered);
+        // Another build started in the same clock step may have taken the
+        // name: then the next one.
+        if (plat_file_status(name_text(directory)) == PLAT_MISSING) {
+            msg_error(MSG_CANNOT_CREATE_INST_DIR, name_text(directory));
+        }
+        dstring_free(directory);
+    }
+}
+
+}  // namespace
+
+temp_taken temp_take(const temp_request& request) {
+    if (request.form == TEMP_DIRECTORY) return take_directory(request);
+    temp_taken taken;
+    bool failed = false;
+    if (request.name != nullptr) {
+        if (!create_given(request, taken)) {
+            dstring_free(request.name);
+            return taken;
+        }
+        taken.name = request.name;
+        if (noted(request)) temp_not_registered(name_text(taken.name));
+    } else {
+        char* made = create_new(request, taken, failed);
+        if (made == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+        // The file exists from now on: it is known to the clean-up before
+        // anything else takes memory.
+        if (noted(request)) temp_not_registered(made);
+        taken.name = dstring_new(made);
+        std::free(made);
+    }
+    if (failed) msg_error(MSG_CANNOT_WRITE, name_text(taken.name));
+    taken.registered = register_temp(taken.name, request.registry);
+    return taken;
+}
+
+dstring* work_file(const dstring* source, const char* extension) {
+    if (!eng.keep_temps) return temp_take({.extension = extension}).name;
+    return derive_name(name_text(source), extension, 1);
+}
+
 // ---- the registry of files deleted at exit -------------------------------------
-
-void temp_not_registered(const char* name) {
-    std::snprintf(eng.unregistered_temp, sizeof eng.unregistered_temp, "%s", name);
-}
-
-void temp_registered() {
-    eng.unregistered_temp[0] = '\0';
-}
 
 // Anchored, so that the clean-up finds the file whatever the working
 // directory of the step that made the name (an instantiation's is the
 // instantiation directory).
-void register_temp(const dstring* name) {
-    strlist_add(eng.temp_files, anchored_name(name));
+dstring* register_temp(const dstring* name, strlist* registry) {
+    dstring* anchored = anchored_name(name);
+    strlist_add(registry != nullptr ? registry : eng.temp_files, anchored);
     temp_registered();
+    return anchored;
 }
 
 namespace {

@@ -156,39 +156,74 @@ void object_place_settle();
 dstring* source_file_name(const char* source, const char* extension);
 
 // ---- temporary and work files --------------------------------------------------
+// A temporary is taken in one call, temp_take: a new name in the temporary
+// directory (TMPDIR, else the current one) with the prefix "cc" and the
+// extension, whose file or directory is created exclusively the moment the
+// name is made, so that builds started together in one directory never
+// share one; it is noted for the clean-up until its name is registered, and
+// then registered where it is deleted.
 
-// A new name in the temporary directory (TMPDIR, else the current one) with
-// the prefix "cc" and the extension (".tmp" when null). The name is taken by
-// creating an empty file of that name exclusively (not under a dry run);
-// whoever asked for it registers it for deletion at once.
-dstring* temp_file(const char* extension);
-// A temporary name as temp_file makes it, with its file created exclusively
-// and open for writing through *stream, so that the file is never opened by
-// name. A file that cannot be created is reported ("cannot open file for
-// writing") and ends the run.
-dstring* temp_stream(const char* extension, FILE** stream);
-// temp_stream for a file written in one piece: open through *descriptor
-// (plat_create_file).
-dstring* temp_descriptor(const char* extension, int* descriptor);
+// What a temporary is taken as.
+enum temp_form {
+    // An empty file, closed again, for a tool to write. A dry run, which
+    // starts no tool, only shows the name. A name whose file cannot be
+    // created for another reason than being taken (TMPDIR missing or
+    // read-only) is handed out all the same: the tool that writes it
+    // reports the failure, naming it.
+    TEMP_FILE,
+    // A file the engine writes itself (also under a dry run), open for
+    // writing through temp_taken::stream, or through temp_taken::descriptor
+    // for a file written in one piece; it is never opened by name. A file
+    // that cannot be created is reported ("cannot open file for writing")
+    // and ends the run.
+    TEMP_STREAM,
+    TEMP_DESCRIPTOR,
+    // A directory of the run's own inside the directory given, which is
+    // absolute (the instantiation directory); registered as its name is
+    // made, before it exists. One that cannot be created is reported
+    // ("cannot create instantiation directory") and ends the run.
+    TEMP_DIRECTORY,
+};
+
+struct temp_request {
+    temp_form form = TEMP_FILE;
+    // The extension with its dot; null: ".tmp" for a file, none for a
+    // directory.
+    const char* extension = nullptr;
+    // Where the name is registered for deletion: null for temp_files (at
+    // exit); a compile chain's list, running_cmdfiles, the run's own
+    // directories.
+    strlist* registry = nullptr;
+    // The directory the name is made in, relative to the directory the run
+    // started in; null: the temporary directory.
+    const char* directory = nullptr;
+    // A name to take instead of a new one (a derived name, or one taken
+    // before and given up), taken over by the call: the result's name, or
+    // freed when the name is someone else's by now, which gives a null name.
+    dstring* name = nullptr;
+};
+
+struct temp_taken {
+    // The caller's. Relative names are reached from the working directory of
+    // the step under way, where they were created.
+    dstring* name = nullptr;
+    // The name's entry in the registry (anchored for a file), the registry's.
+    dstring* registered = nullptr;
+    FILE* stream = nullptr;  // TEMP_STREAM
+    int descriptor = -1;     // TEMP_DESCRIPTOR
+};
+
+temp_taken temp_take(const temp_request& request);
 // Under keep_temps the name derived from the source in the current
-// directory, otherwise a temporary name.
+// directory; otherwise a temporary file (temp_take), registered in
+// temp_files.
 dstring* work_file(const dstring* source, const char* extension);
-// Creates the named file afresh and opens it for writing; a relative name
-// lies in the working directory of the step under way. A name taken by
-// anything by now, a link included, is never opened: the result is null and
-// the caller takes the next temporary name. Any other failure is reported
-// as "cannot open file for writing" and ends the run.
-FILE* open_new_file(const dstring* name);
 
 // ---- the registry of files deleted at exit -------------------------------------
 
-// Notes the file just created under a temporary name as not yet registered
-// for deletion (engine_state::unregistered_temp), and that it is registered.
-void temp_not_registered(const char* name);
-void temp_registered();
-// Appends the name to temp_files, made absolute against the working
-// directory of the moment.
-void register_temp(const dstring* name);
+// Appends the name to the registry (null: temp_files), made absolute against
+// the working directory of the moment; the entry, the registry's.
+dstring* register_temp(const dstring* name, strlist* registry = nullptr);
 // Deletes a registered file before the end of the run and takes its name off
 // temp_files, so that the clean-up never deletes a file that someone else has
 // created under the name since.

@@ -20,13 +20,6 @@
 
 namespace {
 
-// Queued before the tool that writes the file runs, so that a run cut short
-// meanwhile deletes what the tool left.
-void chain_add_temp(strlist* chain_temps, const dstring* name) {
-    strlist_add(chain_temps, anchored_name(name));
-    temp_registered();
-}
-
 dstring* stage_output(const chain* c, int stops_here, const char* extension) {
     return product_name(c->unnamed, stops_here, c->source, extension);
 }
@@ -35,7 +28,9 @@ dstring* stage_output(const chain* c, int stops_here, const char* extension) {
 // runs.
 tool_job* front_end(chain* c) {
     c->ic = stage_output(c, eng.stop_at_ic, eng.ext_ic);
-    if (!eng.keep_temps && !eng.stop_at_ic) chain_add_temp(c->temps, c->ic);
+    // Queued before the tool that writes the file runs, so that a run cut
+    // short meanwhile deletes what the tool left.
+    if (!eng.keep_temps && !eng.stop_at_ic) register_temp(c->ic, c->temps);
     // Beside an object in another directory, where the front end writes its
     // template information file, every name it is given reaches the same
     // file from there.
@@ -61,10 +56,10 @@ tool_job* front_end(chain* c) {
 }
 
 tool_job* c_compiler(chain* c) {
-    c->assembly = eng.stop_at_src  ? stage_output(c, 1, eng.ext_src)
-                  : eng.keep_temps ? named_after(c->unnamed, c->source, eng.ext_src)
-                                   : temp_file(eng.ext_src);
-    if (!eng.keep_temps && !eng.stop_at_src) chain_add_temp(c->temps, c->assembly);
+    c->assembly = eng.stop_at_src ? stage_output(c, 1, eng.ext_src)
+                  : eng.keep_temps
+                      ? named_after(c->unnamed, c->source, eng.ext_src)
+                      : temp_take({.extension = eng.ext_src, .registry = c->temps}).name;
     return c->tool_type == TOOL_CXX
                ? tool_prepare(TOOL_CC, eng.ic_opts, c->ic, c->assembly, nullptr, 0)
                : tool_prepare(TOOL_CC, c->options, c->source, c->assembly, nullptr, c->per_file);

@@ -219,25 +219,10 @@ bool inst_dir_write_in_place() {
 
 dstring* inst_own_dir_new() {
     if (eng.shared_files.own_dirs == nullptr) eng.shared_files.own_dirs = strlist_new(4);
-    for (;;) {
-        dstring* directory = name_from_path(temp_name(name_text(eng.inst_dir_path), "cc", ""));
-        // Registered before it exists, so that no way out leaves it.
-        strlist_add(eng.shared_files.own_dirs, dstring_copy(directory));
-        if (make_dir(name_text(directory)) == 0) return directory;
-        // Not ours after all: unregistered at once, or this run's way out
-        // would remove the directory of the build that holds the name.
-        strlist* own = eng.shared_files.own_dirs;
-        const uint32_t last = strlist_count(own) - 1;
-        auto registered = static_cast<dstring*>(strlist_get(own, last));
-        strlist_remove(own, last);
-        dstring_free(registered);
-        // Another build started in the same clock step may have taken the
-        // name: then the next one.
-        if (plat_file_status(name_text(directory)) == PLAT_MISSING) {
-            msg_error(MSG_CANNOT_CREATE_INST_DIR, name_text(directory));
-        }
-        dstring_free(directory);
-    }
+    return temp_take({.form = TEMP_DIRECTORY,
+                      .registry = eng.shared_files.own_dirs,
+                      .directory = name_text(eng.inst_dir_path)})
+        .name;
 }
 
 namespace {
@@ -385,22 +370,16 @@ void inst_file_update(strlist* names) {
     }
     dstring* directory = dstring_new("");
     dstring_add_bytes(directory, file, static_cast<uint32_t>(cut - file));
-    char* temp = nullptr;
-    FILE* stream = nullptr;
-    temp_create_result made = temp_create(name_text(directory), "cc", ".tmp", &stream, &temp);
+    temp_taken written = temp_take({.form = TEMP_STREAM, .directory = name_text(directory)});
     dstring_free(directory);
-    // No name (TEMP_NO_NAME) ends the run as out of memory.
-    dstring* temp_name_ds = name_from_path(temp);
-    if (made == TEMP_FAILED) msg_error(MSG_CANNOT_WRITE, name_text(temp_name_ds));
-    register_temp(temp_name_ds);
-    inst_set_write(stream, set);
-    file_close(stream);
+    inst_set_write(written.stream, set);
+    file_close(written.stream);
     inst_set_free(set);
-    if (plat_replace_file(name_text(temp_name_ds), file) != 0) {
+    if (plat_replace_file(name_text(written.name), file) != 0) {
         msg_error(MSG_CANNOT_WRITE, name_text(eng.inst_file));
     }
-    forget_temp(temp_name_ds);
-    dstring_free(temp_name_ds);
+    forget_temp(written.name);
+    dstring_free(written.name);
     dstring_free(target);
 
     release_temp(lock_name);

@@ -418,13 +418,13 @@ void write_cmdfile(tool_job* job) {
     // written through the descriptor of that creation, in one piece. It is
     // never opened by name, so nothing planted under the name, a link
     // included, is followed.
-    int file = -1;
-    job->cmdfile = temp_descriptor(eng.ext_cmd, &file);
     // Known to the clean-up from now on, so that a run cut short while the
     // file exists still deletes it.
-    job->cmdfile_anchored = anchored_name(job->cmdfile);
-    strlist_add(eng.running_cmdfiles, job->cmdfile_anchored);
-    temp_registered();
+    temp_taken cmdfile = temp_take(
+        {.form = TEMP_DESCRIPTOR, .extension = eng.ext_cmd, .registry = eng.running_cmdfiles});
+    job->cmdfile = cmdfile.name;
+    job->cmdfile_anchored = cmdfile.registered;
+    int file = cmdfile.descriptor;
 
     if (cmdfile_wanted(job->tool_type, job->cmdfile, &job->option, &job->argument)) {
         // The tool would read such a word as other words than it is.

@@ -24,6 +24,11 @@ std::string take(dstring* ds) {
     return result;
 }
 
+// A temporary file for a tool to write, taken and registered at exit.
+dstring* temp_file_name(const char* extension) {
+    return temp_take({.extension = extension}).name;
+}
+
 std::string full_path_text(const std::string& name) {
     char* absolute = full_path(name.c_str());
     std::string result = absolute != nullptr ? absolute : "<none>";
@@ -106,47 +111,48 @@ class TempNames : public EngineInScratchDir {};
 TEST_F(TempNames, tmpdir_is_used_without_doubling_its_separator) {
     plat_setenv("TMPDIR", "  /nonexistent/velk/  ");
     // A directory that is missing takes no file; the name is still made.
-    expect_temp_name(take(temp_file(".cmd")), "/nonexistent/velk/", ".cmd");
+    expect_temp_name(take(temp_file_name(".cmd")), "/nonexistent/velk/", ".cmd");
     plat_setenv("TMPDIR", "C:\\temp\\");
-    expect_temp_name(take(temp_file(".cmd")), "C:\\temp\\", ".cmd");
+    expect_temp_name(take(temp_file_name(".cmd")), "C:\\temp\\", ".cmd");
     plat_setenv("TMPDIR", "/nonexistent/velk");
     const std::string separator(1, formed_separator);
-    expect_temp_name(take(temp_file(".olf")), "/nonexistent/velk" + separator, ".olf");
+    expect_temp_name(take(temp_file_name(".olf")), "/nonexistent/velk" + separator, ".olf");
     // The directory stays as given; only the separator added is velk's.
     plat_setenv("TMPDIR", "/nonexistent\\velk");
-    expect_temp_name(take(temp_file(".olf")), "/nonexistent\\velk" + separator, ".olf");
+    expect_temp_name(take(temp_file_name(".olf")), "/nonexistent\\velk" + separator, ".olf");
     plat_setenv("TMPDIR", (scratch + "/").c_str());
-    std::string in_tmpdir = take(temp_file(".src"));
+    std::string in_tmpdir = take(temp_file_name(".src"));
     expect_temp_name(in_tmpdir, scratch + "/", ".src");
     EXPECT_TRUE(exists(in_tmpdir));
 }
 
 TEST_F(TempNames, blank_or_unset_tmpdir_means_the_current_directory) {
     plat_setenv("TMPDIR", " \t ");
-    expect_temp_name(take(temp_file(nullptr)), "", ".tmp");
+    expect_temp_name(take(temp_file_name(nullptr)), "", ".tmp");
     plat_unsetenv("TMPDIR");
-    std::string first = take(temp_file(".ti"));
-    std::string second = take(temp_file(".ti"));
+    std::string first = take(temp_file_name(".ti"));
+    std::string second = take(temp_file_name(".ti"));
     expect_temp_name(first, "", ".ti");
     EXPECT_NE(first, second);
 }
 
 TEST_F(TempNames, a_name_is_taken_by_creating_its_file_except_in_a_dry_run) {
-    std::string reserved = take(temp_file(".src"));
+    std::string reserved = take(temp_file_name(".src"));
     ASSERT_EQ(plat_entry_status(reserved.c_str()), PLAT_REGULAR) << reserved;
     std::FILE* file = plat_open_stream(reserved.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(capture_read_all(file), "");
 
     eng.dry_run = 1;
-    std::string named = take(temp_file(".src"));
+    std::string named = take(temp_file_name(".src"));
     EXPECT_NE(named, reserved);
     EXPECT_FALSE(exists(named));
 }
 
 TEST_F(TempNames, a_stream_comes_with_a_file_created_for_it) {
-    FILE* stream = nullptr;
-    std::string name = take(temp_stream(".cmd", &stream));
+    temp_taken taken = temp_take({.form = TEMP_STREAM, .extension = ".cmd"});
+    FILE* stream = taken.stream;
+    std::string name = take(taken.name);
     ASSERT_NE(stream, nullptr);
     expect_temp_name(name, "", ".cmd");
     std::fputs("-e\n", stream);
@@ -154,6 +160,71 @@ TEST_F(TempNames, a_stream_comes_with_a_file_created_for_it) {
     std::FILE* written = std::fopen(name.c_str(), "r");
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(capture_read_all(written), "-e\n");
+}
+
+// Every form of temp_take creates what it names and registers the name where
+// asked, as the clean-up finds it; nothing is left noted as unregistered.
+TEST_F(TempNames, a_temporary_is_created_and_registered_where_asked) {
+    strlist* chain_temps = strlist_new(2);
+    struct form_case {
+        temp_form form;
+        const char* extension;
+        strlist* registry;  // null: temp_files
+        plat_file_kind made;
+    };
+    const form_case cases[] = {
+        {TEMP_FILE, ".src", nullptr, PLAT_REGULAR},
+        {TEMP_FILE, ".src", chain_temps, PLAT_REGULAR},
+        {TEMP_STREAM, ".ti", nullptr, PLAT_REGULAR},
+        {TEMP_DESCRIPTOR, ".cmd", eng.running_cmdfiles, PLAT_REGULAR},
+        {TEMP_DIRECTORY, nullptr, chain_temps, PLAT_DIRECTORY},
+    };
+    for (const form_case& c : cases) {
+        strlist* registry = c.registry != nullptr ? c.registry : eng.temp_files;
+        const uint32_t before = strlist_count(registry);
+        // A directory is made inside an absolute one.
+        const char* in = c.form == TEMP_DIRECTORY ? scratch.c_str() : nullptr;
+        temp_taken taken = temp_take(
+            {.form = c.form, .extension = c.extension, .registry = c.registry, .directory = in});
+        ASSERT_NE(taken.name, nullptr) << c.form;
+        std::string name = dstring_text(taken.name);
+        EXPECT_EQ(plat_entry_status(name.c_str()), c.made) << name;
+        expect_temp_name(name, in != nullptr ? scratch + formed_separator : "",
+                         c.extension != nullptr ? c.extension : "");
+        ASSERT_EQ(strlist_count(registry), before + 1) << name;
+        EXPECT_EQ(taken.registered, strlist_get(registry, before)) << name;
+        // A file's name anchored; a directory's, absolute already, as made.
+        EXPECT_EQ(text(taken.registered), c.form == TEMP_DIRECTORY ? name : full_path_text(name));
+        EXPECT_STREQ(eng.unregistered_temp, "") << name;
+        EXPECT_EQ(taken.stream != nullptr, c.form == TEMP_STREAM) << name;
+        EXPECT_EQ(taken.descriptor >= 0, c.form == TEMP_DESCRIPTOR) << name;
+        if (taken.stream != nullptr) std::fclose(taken.stream);
+        if (taken.descriptor >= 0) plat_close_file(taken.descriptor);
+        dstring_free(taken.name);
+    }
+    strlist_destroy(chain_temps, strlist_release_dstring);
+}
+
+// A name given to take (derived, or taken before) is the caller's while it
+// is free, and neither created nor registered once someone else holds it.
+TEST_F(TempNames, a_given_name_is_taken_only_while_free) {
+    for (temp_form form : {TEMP_FILE, TEMP_STREAM}) {
+        const std::string file = form == TEMP_FILE ? "x.asm" : "x.ti";
+        temp_taken first = temp_take({.form = form, .name = dstring_new(file.c_str())});
+        ASSERT_NE(first.name, nullptr) << file;
+        EXPECT_EQ(text(first.name), file);
+        EXPECT_TRUE(exists(file));
+        if (first.stream != nullptr) std::fclose(first.stream);
+        const uint32_t registered = strlist_count(eng.temp_files);
+        EXPECT_EQ(text(first.registered), full_path_text(file));
+
+        temp_taken again = temp_take({.form = form, .name = dstring_new(file.c_str())});
+        EXPECT_EQ(again.name, nullptr) << file;
+        EXPECT_EQ(again.stream, nullptr) << file;
+        EXPECT_EQ(strlist_count(eng.temp_files), registered) << file;
+        EXPECT_STREQ(eng.unregistered_temp, "") << file;
+        dstring_free(first.name);
+    }
 }
 
 TEST_F(TempNames, work_file_derives_under_keep_temps_else_makes_a_temporary_name) {
@@ -308,14 +379,15 @@ class NewFile : public FlowEngine {
         FlowEngine::TearDown();
     }
 
-    // open_new_file of a name in the test directory; the stream is closed.
+    // The name in the test directory taken for a file the engine writes; the
+    // stream is closed.
     bool opens(const std::string& file) {
-        dstring* name = dstring_new((dir + "/" + file).c_str());
-        FILE* stream = open_new_file(name);
-        dstring_free(name);
-        if (stream == nullptr) return false;
-        std::fputs("engine\n", stream);
-        std::fclose(stream);
+        temp_taken taken =
+            temp_take({.form = TEMP_STREAM, .name = dstring_new((dir + "/" + file).c_str())});
+        if (taken.name == nullptr) return false;
+        std::fputs("engine\n", taken.stream);
+        std::fclose(taken.stream);
+        dstring_free(taken.name);
         return true;
     }
 
