@@ -1,13 +1,17 @@
-// The M16C target's hooks and their registration: tool, target and library
-// names, the argument hooks (fixed phase words, the memory model, the target's
-// own options), command lines and command files, and the filter that keeps the
+// The M16C target's hooks and their registration: the row of each tool
+// (program, output word, command file and its form, warnings, libraries,
+// phase word) that the hooks read, tool, target and library names, the
+// argument hooks (fixed phase words, the memory model, the target's own
+// options), command lines and command files, and the filter that keeps the
 // target's "-f" options away from the command-file reader.
+#include <array>
 #include <cstring>
 
 #include "engine/classify.h"
 #include "engine/engine.h"
 #include "engine/locator_formats.h"
 #include "engine/messages.h"
+#include "engine/tool_kinds.h"
 #include "startup/argfile.h"
 #include "target/m16c.h"
 #include "velk_tool_names.h"
@@ -37,29 +41,103 @@ void m16c_register() {
     eng.make_map = 1;
 }
 
-// ---- tool program names, target name and standard library names ---------------------
-
-int m16c_fptrap = 0;
+// ---- the tools: one row per tool type, read by the hooks below ------------------------
 
 namespace {
 
 // The control program answers to type 4 as well as to TOOL_SELF.
 constexpr int TOOL_CONTROL_PROGRAM = 4;
+// The one tool type that is given its words directly, without a command file.
+constexpr int TOOL_WITHOUT_CMDFILE = 12;
 
-// The program of each tool type (the tools' names are the build's,
-// VELK_TOOLS); the types not listed have none.
-struct tool_program {
-    int tool_type;
-    const char* name;
+// What the target decides for each tool type. A type without a row has no
+// program and the plain forms.
+struct m16c_tool {
+    int tool_type = 0;
+    // The program (the tools' names are the build's, VELK_TOOLS); null: none.
+    const char* program = nullptr;
+    // The output as "-o" joined to the name, rather than "-o" and the name.
+    bool output_joined = false;
+    // The words go into a command file, named to the tool by "-f".
+    bool command_file = true;
+    // The command file holds one word per line, else words separated by
+    // blanks.
+    bool word_per_line = false;
+    // Given "-w" in a build that does C++ work, unless -wc++ keeps the
+    // warnings.
+    bool quiet_in_cxx_builds = false;
+    // Given the standard libraries as "-l" words, else as file names.
+    bool library_options = false;
+    // The word put into the tool's option lists before the first argument,
+    // so that it comes before every user option; null: none.
+    const char* phase_word = nullptr;
 };
 
-const tool_program tool_programs[] = {
-    {TOOL_ASM, VELK_TOOL_ASM},     {TOOL_CC, VELK_TOOL_CC},
-    {TOOL_CXX, VELK_TOOL_CXX},     {TOOL_CONTROL_PROGRAM, "velk"},
-    {TOOL_LC, VELK_TOOL_LC},       {TOOL_LINK, VELK_TOOL_LINK},
-    {TOOL_MUNCH, VELK_TOOL_MUNCH}, {TOOL_PRELINK, VELK_TOOL_PRELINK},
-    {TOOL_DUMP, VELK_TOOL_DUMP},   {TOOL_SELF, "velk"},
+constexpr m16c_tool tool_rows[] = {
+    {.tool_type = TOOL_ASM,
+     .program = VELK_TOOL_ASM,
+     .quiet_in_cxx_builds = true,
+     .phase_word = "-e"},
+    {.tool_type = TOOL_CC,
+     .program = VELK_TOOL_CC,
+     .word_per_line = true,
+     .quiet_in_cxx_builds = true,
+     .phase_word = "-e"},
+    {.tool_type = TOOL_CXX, .program = VELK_TOOL_CXX},
+    {.tool_type = TOOL_CONTROL_PROGRAM, .program = "velk"},
+    {.tool_type = TOOL_LC, .program = VELK_TOOL_LC, .output_joined = true, .phase_word = "-e"},
+    {.tool_type = TOOL_LINK,
+     .program = VELK_TOOL_LINK,
+     .output_joined = true,
+     .library_options = true,
+     .phase_word = "-e"},
+    {.tool_type = TOOL_MUNCH, .program = VELK_TOOL_MUNCH},
+    {.tool_type = TOOL_PRELINK,
+     .program = VELK_TOOL_PRELINK,
+     .library_options = true,
+     .phase_word = "-S"},
+    {.tool_type = TOOL_DUMP, .program = VELK_TOOL_DUMP, .output_joined = true, .phase_word = "-e1"},
+    {.tool_type = TOOL_SELF, .program = "velk"},
+    {.tool_type = TOOL_WITHOUT_CMDFILE, .command_file = false},
 };
+
+// The rows by tool type, every type from 0 to TOOL_TYPE_COUNT - 1 with one.
+constexpr std::array<m16c_tool, TOOL_TYPE_COUNT> tools_by_type() {
+    std::array<m16c_tool, TOOL_TYPE_COUNT> tools = {};
+    for (int type = 0; type < TOOL_TYPE_COUNT; ++type) tools[type].tool_type = type;
+    for (const m16c_tool& row : tool_rows) tools[row.tool_type] = row;
+    return tools;
+}
+
+// Each tool type has one row at most, within the types there are; a phase
+// word goes to a tool the engine keeps option lists for.
+constexpr bool tool_rows_well_formed() {
+    std::array<bool, TOOL_TYPE_COUNT> seen = {};
+    for (const m16c_tool& row : tool_rows) {
+        if (row.tool_type < 0 || row.tool_type >= TOOL_TYPE_COUNT || seen[row.tool_type])
+            return false;
+        seen[row.tool_type] = true;
+        if (row.phase_word != nullptr && tool_kind_of(row.tool_type) == nullptr) return false;
+    }
+    return true;
+}
+static_assert(tool_rows_well_formed(),
+              "a tool type has two rows or is none of the types, or a phase word has no list");
+
+constexpr std::array<m16c_tool, TOOL_TYPE_COUNT> tools = tools_by_type();
+constexpr m16c_tool PLAIN_TOOL = {};
+
+const m16c_tool& tool_of(int tool_type) {
+    return tool_type >= 0 && tool_type < TOOL_TYPE_COUNT ? tools[tool_type] : PLAIN_TOOL;
+}
+
+}  // namespace
+
+// ---- tool program names, target name and standard library names ---------------------
+
+int m16c_fptrap = 0;
+
+namespace {
 
 // The standard libraries: base name, then the memory model, then the suffix
 // while its setting is on. LIB_CXX_OTHER names none here.
@@ -83,18 +161,11 @@ const library_kind* find_library(int kind) {
     return nullptr;
 }
 
-// The linker and the pre-linker take "-l" words; other tools a file name.
-bool takes_l_option(int tool_type) {
-    return tool_type == TOOL_LINK || tool_type == TOOL_PRELINK;
-}
-
 }  // namespace
 
 dstring* m16c_progname(int tool_type) {
-    for (const tool_program& program : tool_programs) {
-        if (program.tool_type == tool_type) return dstring_new(program.name);
-    }
-    return nullptr;
+    const char* program = tool_of(tool_type).program;
+    return program != nullptr ? dstring_new(program) : nullptr;
 }
 
 dstring* m16c_target_name() {
@@ -105,27 +176,26 @@ dstring* m16c_lib_name(int tool_type, int kind) {
     const library_kind* found = find_library(kind);
     if (found == nullptr) return nullptr;
     const library_kind& library = *found;
+    const bool as_option = tool_of(tool_type).library_options;
     dstring* name = dstring_alloc(10);
-    if (takes_l_option(tool_type)) dstring_add(name, "-l");
+    if (as_option) dstring_add(name, "-l");
     dstring_add(name, library.base);
     dstring_add_ds(name, eng.memory_model);
     if (library.suffix != nullptr && *library.suffix_wanted) dstring_add(name, library.suffix);
-    if (!takes_l_option(tool_type)) dstring_add(name, ".lib");
+    if (!as_option) dstring_add(name, ".lib");
     return name;
 }
 
 // ---- argument hooks --------------------------------------------------------------------
 
 void m16c_args_start() {
-    // Added before the first argument is read, so they come before every
-    // user option.
-    list_add_word(eng.asm_opts, "-e");
-    list_add_word(eng.c_opts, "-e");
-    list_add_word(eng.ic_opts, "-e");
-    list_add_word(eng.lc_opts, "-e");
-    list_add_word(eng.link_opts, "-e");
-    list_add_word(eng.prelink_opts, "-S");
-    list_add_word(eng.dump_opts, "-e1");
+    // Each of the tool's option lists (both of the C compiler's) gets the
+    // tool's word.
+    for (const m16c_tool& tool : tool_rows) {
+        if (tool.phase_word == nullptr) continue;
+        for_each_list(*tool_kind_of(tool.tool_type),
+                      [&](auto list) { list_add_word(eng.*list, tool.phase_word); });
+    }
 }
 
 void m16c_args_done() {
@@ -163,16 +233,8 @@ int m16c_control(const char*) {
 
 namespace {
 
-// The one tool type that is given its words directly, without a command file.
-constexpr int TOOL_WITHOUT_CMDFILE = 12;
-
-// The locator, the linker and the dump tool take "-o" joined to the name.
-bool output_joined(int tool_type) {
-    return tool_type == TOOL_LC || tool_type == TOOL_LINK || tool_type == TOOL_DUMP;
-}
-
 bool warnings_suppressed(int tool_type) {
-    return (tool_type == TOOL_ASM || tool_type == TOOL_CC) && cxx_mode() && !eng.cxx_warnings;
+    return tool_of(tool_type).quiet_in_cxx_builds && cxx_mode() && !eng.cxx_warnings;
 }
 
 }  // namespace
@@ -184,7 +246,7 @@ void m16c_cmdline(strlist* command, int tool_type, const char* program, const st
         strlist_add(command, strlist_get(options, i));
     if (warnings_suppressed(tool_type)) strlist_add(command, dstring_new("-w"));
     if (output != nullptr) {
-        if (output_joined(tool_type)) {
+        if (tool_of(tool_type).output_joined) {
             list_add_joined(command, "-o", dstring_text(output));
         } else {
             strlist_add(command, dstring_new("-o"));
@@ -195,7 +257,7 @@ void m16c_cmdline(strlist* command, int tool_type, const char* program, const st
 }
 
 int m16c_cmdfile_opt(int tool_type, dstring* cmdfile, dstring** option, dstring** argument) {
-    if (tool_type == TOOL_WITHOUT_CMDFILE) return 0;
+    if (!tool_of(tool_type).command_file) return 0;
     *option = dstring_new("-f");
     *argument = dstring_new(dstring_text(cmdfile));
     return 1;
@@ -206,8 +268,7 @@ int m16c_cmdfile_write(int tool_type, dstring* text, const char* argument) {
     if (quoted) dstring_add_char(text, '"');
     dstring_add(text, argument);
     if (quoted) dstring_add_char(text, '"');
-    // The C compiler reads one argument per line.
-    dstring_add_char(text, tool_type == TOOL_CC ? '\n' : ' ');
+    dstring_add_char(text, tool_of(tool_type).word_per_line ? '\n' : ' ');
     return 1;
 }
 

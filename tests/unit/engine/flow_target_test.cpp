@@ -9,6 +9,7 @@
 
 #include "engine/classify.h"
 #include "engine/tool.h"
+#include "engine/tool_kinds.h"
 #include "flow_capture.h"
 #include "flow_fixture.h"
 #include "target/m16c.h"
@@ -71,6 +72,16 @@ TEST_F(FlowTarget, program_and_target_names) {
     dstring* target = hooks.cc_target_name_func();
     EXPECT_EQ(text(target), "m16c");
     dstring_free(target);
+}
+
+// Every tool the engine runs has a program here: a tool kind added to the
+// engine alone would be started under an empty name.
+TEST_F(FlowTarget, every_tool_the_engine_runs_has_a_program) {
+    for (const tool_kind& kind : tool_kinds) {
+        dstring* name = m16c_progname(kind.type);
+        EXPECT_NE(name, nullptr) << kind.type;
+        dstring_free(name);
+    }
 }
 
 TEST_F(FlowTarget, phase_words_and_model_around_the_arguments) {

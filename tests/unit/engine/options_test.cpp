@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/option_tables.h"
+#include "engine/tool_kinds.h"
 #include "tests/unit/engine/options_fixture.h"
 
 namespace {
@@ -70,6 +71,18 @@ TEST_F(OptionsEngine, no_target_table) {
     set_cc_option_tables(nullptr, nullptr);
     restart_engine();
     EXPECT_EQ(listed_rows().size(), 6u + 8u + 208u + rows_of(engine_added_options).size());
+}
+
+// Every flag of a row that names tools is the route of a tool kind: a row
+// whose flag reaches no tool's list would drop its option silently.
+TEST_F(OptionsEngine, every_tool_flag_of_a_row_is_a_tool_kinds_route) {
+    uint32_t routed = 0;
+    for (const tool_kind& kind : tool_kinds) routed |= kind.route;
+    const uint32_t not_tools = OPT_ENGINE | OPT_FILE_VALUE | OPT_REACTION_MASK | OPT_RECOMPILE |
+                               OPT_ARG_MASK | OPT_GLUE | OPT_PAIR | OPT_FINAL;
+    for (const option_entry* row : listed_rows()) {
+        EXPECT_EQ(row->flags & ~(routed | not_tools), 0u) << row->name;
+    }
 }
 
 // Whether the row takes the argument, by the rules of the search: its name
