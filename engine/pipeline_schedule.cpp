@@ -130,7 +130,7 @@ void start_tool(chain* c) {
     // away gives SIGPIPE) starts no tool.
     engine_check_interrupt();
     runner_job* job = tool_runner_job(c->job);
-    if (!runner_start(job)) tool_ended(c, -1);
+    if (!runner_start(job)) tool_ended(c, RAW_NOT_STARTED);
 }
 
 // One step of the chain in a reserved slot.
