@@ -3,7 +3,8 @@
 #
 #   bench/run.sh [rounds]        (default 5 rounds; VELK_BENCH_BUILD names
 #                                 another build directory, VELK_BENCH_CPU the
-#                                 processor to pin to)
+#                                 processor to pin to, VELK_BENCH_BASELINE a
+#                                 velk of another commit to time beside it)
 #
 # 1. Builds of 1, 10, 100 and 400 C sources with a trivial tool (fast_tool)
 #    against direct_spawn, which starts the same tools with the same command
@@ -18,6 +19,10 @@
 #    a real build with the trivial tool.
 # 5. Google Benchmark: one child start through plat_run against posix_spawn,
 #    vfork+execve and fork+execve.
+# 6. With VELK_BENCH_BASELINE: every command of velk in 1 to 4 is run with
+#    the baseline velk too, in the same rounds, and velk's ratio to it is
+#    given for each (a velk built with the bench preset of an earlier
+#    commit, say, to show what a change did to every figure at once).
 #
 # Everything runs pinned to one processor. hyperfine times the commands of
 # one comparison one after another; each comparison is repeated for several
@@ -39,6 +44,11 @@ for compiler in gcc clang; do
 done
 
 velk=$build/bin/velk
+baseline=""
+if [ -n "${VELK_BENCH_BASELINE:-}" ]; then
+    baseline=$(realpath "$VELK_BENCH_BASELINE")
+    [ -x "$baseline" ] || { echo "bench: no program $baseline" >&2; exit 1; }
+fi
 fast_tools=$build/bench/tools-fast
 record_tools=$build/bench/tools-record
 direct=$build/bench/direct_spawn
@@ -74,7 +84,8 @@ for n in 1 10 100 400; do
     "$direct" "$fast_tools" "plans/$n/plan"
     runs=$((n >= 100 ? 5 : 20))
     measure "build$n" "$runs" \
-        "$velk $(sources "$n")" "$direct $fast_tools plans/$n/plan"
+        "$velk $(sources "$n")" "$direct $fast_tools plans/$n/plan" \
+        ${baseline:+"$baseline $(sources "$n")"}
 done
 
 # 1b. The same builds with the temporary files on a memory file system, for
@@ -91,14 +102,16 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
         TMPDIR=$shm_dir VELK_BENCH_PLAN=$work/plans/shm$n VELKBIN=$record_tools \
             "$velk" $(sources "$n") >/dev/null
         TMPDIR=$shm_dir measure "shm$n" 5 \
-            "$velk $(sources "$n")" "$direct $fast_tools plans/shm$n/plan"
+            "$velk $(sources "$n")" "$direct $fast_tools plans/shm$n/plan" \
+            ${baseline:+"$baseline $(sources "$n")"}
     done
 fi
 
 # 2. Showing the commands of many sources.
 for n in 100 1000; do
     measure "show$n" 10 "$velk -v0 $(sources "$n")" \
-        "gcc -### -c $(sources "$n")" "clang -### -c $(sources "$n")"
+        "gcc -### -c $(sources "$n")" "clang -### -c $(sources "$n")" \
+        ${baseline:+"$baseline -v0 $(sources "$n")"}
 done
 
 # 3. Many options. Short names keep 10,000 of them within the length the
@@ -107,7 +120,9 @@ options() { for ((i = 1; i <= $1; ++i)); do printf -- '-DS%d ' "$i"; done; }
 for n in 0 1000 10000; do
     options "$n" >"options$n.txt"
     measure "options$n" 10 "$velk -v0 src/s1.c $(options "$n")" \
-        "$velk -v0 src/s1.c -f options$n.txt" "gcc -### -c src/s1.c $(options "$n")"
+        "$velk -v0 src/s1.c -f options$n.txt" "gcc -### -c src/s1.c $(options "$n")" \
+        ${baseline:+"$baseline -v0 src/s1.c $(options "$n")"} \
+        ${baseline:+"$baseline -v0 src/s1.c -f options$n.txt"}
 done
 
 # 4. Peak memory, in KiB.
@@ -115,6 +130,11 @@ rss_show=$("$maxrss" "$velk" -v0 $(sources 1000))
 rss_build=$("$maxrss" "$velk" $(sources 1000))
 rss_one=$("$maxrss" "$velk" -v0 src/s1.c)
 rss_gcc=$("$maxrss" gcc -### -c $(sources 1000) 2>/dev/null)
+if [ -n "$baseline" ]; then
+    base_show=$("$maxrss" "$baseline" -v0 $(sources 1000))
+    base_build=$("$maxrss" "$baseline" $(sources 1000))
+    base_one=$("$maxrss" "$baseline" -v0 src/s1.c)
+fi
 
 echo
 echo "-- build with the trivial tool: velk against direct vfork + execve starts"
@@ -185,3 +205,25 @@ awk -F, '/_median"?,/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); t[$1] = $3 }
     END {
         for (name in t) printf "   %-16s %8.1f us   ratio to posix_spawn %.3f\n",
             name, t[name], t[name] / t["BM_posix_spawn"] }' "$work/spawn.csv" | sort
+
+if [ -n "$baseline" ]; then
+    echo
+    echo "-- velk against the baseline $baseline"
+    echo "   (ratio velk/baseline: median of the rounds' ratios, and their range)"
+    for n in 1 10 100 400; do printf '   %-34s %s\n' "build, $n sources" "$(ratio_of "build$n" 0 2)"; done
+    if [ -n "$shm_dir" ]; then
+        for n in 100 400; do
+            printf '   %-34s %s\n' "build, $n sources, memory fs" "$(ratio_of "shm$n" 0 2)"
+        done
+    fi
+    for n in 100 1000; do printf '   %-34s %s\n' "-v0, $n sources" "$(ratio_of "show$n" 0 3)"; done
+    for n in 0 1000 10000; do
+        printf '   %-34s %s\n' "$n -D options, command line" "$(ratio_of "options$n" 0 3)"
+        printf '   %-34s %s\n' "$n -D options, command file" "$(ratio_of "options$n" 1 4)"
+    done
+    awk -v a="$rss_show" -v b="$rss_build" -v c="$rss_one" \
+        -v ba="$base_show" -v bb="$base_build" -v bc="$base_one" 'BEGIN {
+        printf "   %-34s %.3f (%.2f against %.2f MiB)\n", "peak memory, -v0, 1,000 sources", a / ba, a / 1024, ba / 1024
+        printf "   %-34s %.3f (%.2f against %.2f MiB)\n", "peak memory, build, 1,000 sources", b / bb, b / 1024, bb / 1024
+        printf "   %-34s %.3f (%.2f against %.2f MiB)\n", "peak memory, -v0, 1 source", c / bc, c / 1024, bc / 1024 }'
+fi
