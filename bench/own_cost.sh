@@ -2,7 +2,12 @@
 # velk's own cost in a sequential build: builds of 1, 100 and 1,000 C
 # sources with the trivial tool, the temporary files in the build directory,
 # against direct_spawn, which starts the same tools with the same command
-# files directly (vfork, execve and waitpid). Several velk programs can be
+# files directly (vfork, execve and waitpid). The tools find the files they
+# write as they find them in velk's build: a temporary file exists and is
+# empty, as velk reserves it (direct_spawn's lie in a directory of their
+# own, and each run starts with them made empty again, untimed), and an
+# object exists from the run before. velk's temporary directory holds none
+# of direct_spawn's files. Several velk programs can be
 # timed side by side in the same run (each labelled), so that the ratios of
 # builds from different commits, or of different presets, compare.
 #
@@ -49,14 +54,19 @@ results=$work/results.txt
 sizes=${VELK_BENCH_SIZES:-1 100 1000}
 echo "== own cost: rounds $rounds, pinned to processor $cpu, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for n in $sizes; do
-    mkdir -p "plans/$n"
-    VELK_BENCH_PLAN=$work/plans/$n VELKBIN=$record_tools "$build/bin/velk" $(sources "$n") >/dev/null
+    mkdir -p "plans/$n/tmp"
+    VELK_BENCH_PLAN=$work/plans/$n TMPDIR=$work/plans/$n/tmp VELKBIN=$record_tools \
+        "$build/bin/velk" $(sources "$n") >/dev/null
     commands=()
     for velk in "${programs[@]}"; do commands+=("$velk $(sources "$n")"); done
     commands+=("$direct $VELKBIN plans/$n/plan")
     runs=$((n >= 1000 ? 3 : n >= 100 ? 5 : 30))
+    # What direct_spawn's tools wrote last time is what velk reserves: an
+    # empty file under each temporary name.
+    prepare="find $work/plans/$n/tmp -type f -exec truncate -s 0 {} +"
     measure "build$n" "$runs" "${commands[@]}"
 done
+prepare=
 
 reference=${#programs[@]}
 echo

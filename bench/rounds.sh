@@ -5,8 +5,9 @@
 #   results  the file the rounds append "label round command-index
 #            median-seconds" lines to
 #   cpu      the processor the commands run on when pinned
-# and may set warmup (runs before timing, default 2) and ms_digits (digits
-# after the point in ms, default 2).
+# and may set warmup (runs before timing, default 2), ms_digits (digits
+# after the point in ms, default 2) and prepare (a command run before every
+# timed run of every command, untimed; split into words, no shell).
 
 # measure <label> <runs> <command>...: the rounds of one comparison. Each
 # round runs hyperfine once over all commands, in an order rotated by the
@@ -28,6 +29,7 @@ measure() {
         # hyperfine's warnings about outliers go to a log: the rounds are
         # there to deal with them.
         "${run_on[@]}" hyperfine -N --style none --warmup "${warmup:-2}" --runs "$runs" \
+            ${prepare:+--prepare "$prepare"} \
             --export-csv "$work/round.csv" "${given[@]}" >/dev/null 2>>"$work/hyperfine.log" ||
             { echo "bench: hyperfine failed on $label, see $work/hyperfine.log" >&2; exit 1; }
         awk -F, -v label="$label" -v round="$round" -v order="${order[*]}" '
