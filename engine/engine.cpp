@@ -33,9 +33,8 @@ constexpr list_member file_lists[] = {
     &engine_state::input_files, &engine_state::temp_files,
 };
 constexpr list_member other_lists[] = {
-    &engine_state::recompile_opts,
-    &engine_state::running_cmdfiles,
-    &engine_state::dependency_headers,
+    &engine_state::recompile_opts,     &engine_state::running_cmdfiles,
+    &engine_state::deletions_due,      &engine_state::dependency_headers,
     &engine_state::dependency_unnamed,
 };
 

@@ -295,6 +295,10 @@ struct engine_state {
     // strlist*, borrowed from the chains).
     strlist* running_cmdfiles = nullptr;
     strlist* active_chains = nullptr;
+    // Files the run is done with, whose names it took for itself alone,
+    // waiting to be deleted while the next tool runs (names owned by the
+    // list; names.h, delete_while_tools_run).
+    strlist* deletions_due = nullptr;
     // The temporary file created last, until it is registered for deletion
     // (in temp_files, a chain's list or running_cmdfiles): registering takes
     // memory, and a run that runs out of it meanwhile still deletes the

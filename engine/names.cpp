@@ -526,6 +526,7 @@ void remove_run_files() {
         // that was running and the intermediate files of the compile chains
         // under way. Their holders never get control back to delete them.
         remove_names(eng.running_cmdfiles);
+        remove_names(eng.deletions_due);
         remove_unregistered_temp();
         for (uint32_t i = 0; i < strlist_count(eng.active_chains); ++i) {
             remove_names(static_cast<const strlist*>(strlist_get(eng.active_chains, i)));
@@ -544,4 +545,16 @@ void delete_files(strlist* names) {
         remove_file(dstring_text(static_cast<dstring*>(strlist_get(names, i))));
     }
     strlist_destroy(names, strlist_release_dstring);
+}
+
+void delete_while_tools_run(dstring* anchored) {
+    strlist_add(eng.deletions_due, anchored);
+}
+
+void delete_due_files() {
+    remove_names(eng.deletions_due);
+    for (uint32_t i = 0; i < strlist_count(eng.deletions_due); ++i) {
+        dstring_free(static_cast<dstring*>(strlist_get(eng.deletions_due, i)));
+    }
+    strlist_clear(eng.deletions_due);
 }

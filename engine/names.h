@@ -234,6 +234,17 @@ void forget_temp(const dstring* name);
 // Deletes every name of the list (remove_file), in order, and releases the
 // list with its names.
 void delete_files(strlist* names);
+// Queues the file for deletion once the next tool has started: a file whose
+// name the run took for itself alone (created exclusively under a temporary
+// name, which no step makes again), such as a command file or a chain's
+// temporary assembly file. Deleting a file costs the file system more than
+// making one, and may wait for the disk; so it is done while the next tool
+// runs rather than before it starts. Takes the anchored name; the clean-up
+// deletes what is still queued.
+void delete_while_tools_run(dstring* anchored);
+// Deletes the queued files. The runner calls it before it waits for a tool,
+// once the tools it could start have started.
+void delete_due_files();
 // For the ways out (exit.h): deletes the file whose name is noted as not yet
 // registered, and takes the note back.
 void remove_unregistered_temp();

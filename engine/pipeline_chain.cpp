@@ -56,10 +56,15 @@ tool_job* front_end(chain* c) {
 }
 
 tool_job* c_compiler(chain* c) {
-    c->assembly = eng.stop_at_src ? stage_output(c, 1, eng.ext_src)
-                  : eng.keep_temps
-                      ? named_after(c->unnamed, c->source, eng.ext_src)
-                      : temp_take({.extension = eng.ext_src, .registry = c->temps}).name;
+    if (eng.stop_at_src) {
+        c->assembly = stage_output(c, 1, eng.ext_src);
+    } else if (eng.keep_temps) {
+        c->assembly = named_after(c->unnamed, c->source, eng.ext_src);
+    } else {
+        temp_taken taken = temp_take({.extension = eng.ext_src, .registry = c->temps});
+        c->assembly = taken.name;
+        c->temp_assembly = taken.registered;
+    }
     return c->tool_type == TOOL_CXX
                ? tool_prepare(TOOL_CC, eng.ic_opts, c->ic, c->assembly, nullptr, 0)
                : tool_prepare(TOOL_CC, c->options, c->source, c->assembly, nullptr, c->per_file);
@@ -184,9 +189,24 @@ uint32_t active_place(const chain* c) {
     return place;
 }
 
+// The chain's temporary assembly file waits to be deleted until the next
+// tool runs: its name is the run's alone. Any other name of the chain may be
+// made again by the next one (the same name derived from a source of the
+// same name in another directory), so those files go at once. Queued while
+// the chain is still known to the clean-up.
+void queue_temp_assembly(chain* c) {
+    if (c->temp_assembly == nullptr) return;
+    int place = strlist_index_of(c->temps, c->temp_assembly);
+    if (place < 0) return;
+    delete_while_tools_run(c->temp_assembly);
+    strlist_remove(c->temps, static_cast<uint32_t>(place));
+}
+
 void end_chain(chain* c) {
     // A failing instantiation fails the build like a failing source.
     if (c->parent != nullptr) c->parent->sum += c->sum;
+    if (!eng.dry_run) queue_temp_assembly(c);
+    c->temp_assembly = nullptr;
     strlist_remove(eng.active_chains, active_place(c));
     // A dry run made none of these files; a name derived in the current
     // directory may well be one of the user's.

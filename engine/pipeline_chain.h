@@ -60,6 +60,7 @@ struct chain {
     bool start_again;  // the job is to be started once more
     int children_left;
     strlist* temps;
+    dstring* temp_assembly;  // the entry of temps that is a temporary name, or null
     // The source and the options as the front end gets them when it runs
     // beside an object in another directory (names.h); null otherwise.
     dstring* front_end_source;

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/exit_status.h"
+#include "engine/names.h"
 #include "platform/platform.h"
 
 namespace {
@@ -107,6 +108,9 @@ bool runner_start(runner_job* job) {
 }
 
 runner_job* runner_wait(int* raw_status) {
+    // The tools that could start have started: the files the run is done
+    // with go while they run.
+    delete_due_files();
     plat_run_result result;
     plat_child* child = eng.runner.children.wait_any(&result);
     if (child == nullptr) return nullptr;

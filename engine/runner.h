@@ -107,7 +107,8 @@ bool runner_start(runner_job* job);
 // Waits for one of the running tools to end and returns it with the raw
 // status (the exit code, -1 when the program was not started, 3 when it or
 // velk was interrupted, 128 + the signal that ended it); its output has gone
-// to its segment. Null when no tool runs.
+// to its segment. Null when no tool runs. While the tools run, it first
+// deletes the files queued for deletion (delete_while_tools_run, names.h).
 runner_job* runner_wait(int* raw_status);
 // The number of tools running.
 int runner_running();

@@ -351,7 +351,7 @@ void tool_write_word(int tool_type, dstring* text, const char* word) {
 //
 // The words after the program path go into a file created afresh for the
 // run, the tool is started with the command-file option, and the file is
-// deleted as soon as the tool ends.
+// deleted once the tool has ended, while the next tool runs (names.h).
 
 namespace {
 
@@ -400,12 +400,15 @@ void forget_running(const dstring* anchored) {
     if (index >= 0) strlist_remove(eng.running_cmdfiles, static_cast<uint32_t>(index));
 }
 
-// Deletes the job's command file (if any) and releases what names it.
+// Hands the job's command file (if any) over for deletion while the next
+// tool runs, and releases what names it.
 void remove_cmdfile(tool_job* job) {
     if (job->cmdfile_anchored != nullptr) {
-        remove_file(dstring_text(job->cmdfile_anchored));
+        // Queued before it leaves the running ones, so that the clean-up
+        // always knows it.
+        delete_while_tools_run(job->cmdfile_anchored);
         forget_running(job->cmdfile_anchored);
-        release_name(job->cmdfile_anchored);
+        job->cmdfile_anchored = nullptr;
     }
     release_cmdfile_names(job);
 }

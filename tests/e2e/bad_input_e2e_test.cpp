@@ -364,6 +364,15 @@ std::vector<bad_input> rows() {
          "velk: E 015: invalid argument: -DX=a\nb\n",
          1,
          {"a.c"}},
+        // Refused once the compiler has run, whose command file waits to be
+        // deleted while the next tool runs: the error's clean-up deletes it.
+        {"a line end in a word for the assembler alone",
+         {"-Wax\ny", "a.c"},
+         {},
+         {{"a.c", a_c}},
+         "velk: E 015: invalid argument: x\ny\n",
+         1,
+         {"a.c"}},
 
         // ---- binary and malformed command files -----------------------------
         {"binary bytes in a command file",

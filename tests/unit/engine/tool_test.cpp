@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/names.h"
 #include "engine/tool.h"
 #include "flow_capture.h"
 #include "flow_fixture.h"
@@ -166,9 +167,22 @@ TEST_F(ToolRuns, default_command_file_holds_one_word_a_line) {
               "-o\nout.obj\nplain\n\"has blank\"\n'\"quoted\nalready\"'\n'tab\there'\nin.src\n");
     std::string args = read("args.txt");
     EXPECT_EQ(args.substr(0, 3), "-f\n");
-    // The command file was deleted when the tool ended.
-    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    // The tool has ended: its command file waits to be deleted while the
+    // next tool runs.
     EXPECT_EQ(strlist_count(eng.running_cmdfiles), 0u);
+    std::vector<std::string> first = leftovers();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NE(args.find(first[0]), std::string::npos) << args;
+    ASSERT_EQ(strlist_count(eng.deletions_due), 1u);
+
+    // It went while the next one ran, whose own waits in turn; the
+    // clean-up deletes what waits.
+    EXPECT_EQ(run_request(TOOL_ASM, words, "in.src", "out.obj", nullptr), 7);
+    std::vector<std::string> second = leftovers();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second[0], first[0]);
+    remove_run_files();
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(ToolRuns, a_tool_without_command_file_gets_its_words_directly) {
