@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/jobserver.h"
-#include "engine/names.h"
-#include "engine/output_order.h"
-#include "engine/pipeline_schedule.h"
-#include "engine/runner.h"
-#include "engine/shared_files.h"
-#include "engine/trace.h"
+// Each module's part of the run state is declared apart from the module's
+// operations, in its <module>_state.h: the record holds every part by value,
+// and a source sees only the operations of the modules it includes.
+#include "engine/jobserver_state.h"
+#include "engine/names_state.h"
+#include "engine/output_order_state.h"
+#include "engine/pipeline_schedule_state.h"
+#include "engine/runner_state.h"
+#include "engine/shared_files_state.h"
+#include "engine/trace_state.h"
 #include "support/dstring.h"
 #include "support/strlist.h"
 
@@ -275,7 +278,7 @@ struct engine_state {
     // names make cannot be told, each warned about once (dependencies.h).
     strlist* dependency_headers = nullptr;
     strlist* dependency_unnamed = nullptr;
-    // The back half's own parts, each described with its module: names and
+    // The back half's own parts, each described in its state header: names and
     // the working directory of the step under way, the output segments, the
     // runner's slots and how it starts tools, the compile chains' schedule.
     names_state names;

@@ -9,17 +9,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/jobserver.h"
-
-// The module's part of the run state (engine_state::jobserver): the
-// connection and the tokens taken, as read (each goes back as the byte it
-// was).
-struct jobserver_client {
-    plat_jobserver* server = nullptr;
-    std::vector<unsigned char> held;
-};
 
 // Where MAKEFLAGS says the jobserver is.
 struct jobserver_auth {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/arguments.h"
+#include "engine/engine.h"
 #include "engine/messages.h"
+#include "engine/names.h"
 #include "engine/option_tables.h"
 #include "engine/tool_kinds.h"
 #include "engine/trace.h"

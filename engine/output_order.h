@@ -13,14 +13,6 @@
 
 struct out_segment;
 
-// The module's part of the run state (engine_state::output): the segments
-// not yet written, in order (the first one is live), and the one selected.
-struct output_order_state {
-    out_segment* first = nullptr;
-    out_segment* last = nullptr;
-    out_segment* selected = nullptr;
-};
-
 // A new segment placed right after `after` (null: at the end). Live when no
 // segment stands before it.
 out_segment* output_open_after(out_segment* after);

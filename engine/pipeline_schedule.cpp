@@ -15,7 +15,10 @@
 #include "engine/engine.h"
 #include "engine/exit.h"
 #include "engine/exit_status.h"
+#include "engine/output_order.h"
 #include "engine/pipeline_chain.h"
+#include "engine/runner.h"
+#include "engine/tool.h"
 #include "platform/platform.h"
 
 namespace {

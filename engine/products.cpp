@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "engine/engine.h"
 #include "engine/names.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/exit_status.h"
 #include "engine/names.h"
+#include "engine/output_order.h"
 #include "platform/platform.h"
 
 namespace {

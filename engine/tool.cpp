@@ -21,6 +21,7 @@
 #include "engine/messages.h"
 #include "engine/names.h"
 #include "engine/output_order.h"
+#include "engine/runner.h"
 #include "engine/tool_kinds.h"
 #include "platform/platform.h"
 #include "startup/argfile.h"

@@ -18,24 +18,6 @@
 // the clean-up on every way out.
 #pragma once
 
-#include <cstdio>
-#include <string>
-#include <vector>
-
-struct plat_lock;
-
-// The module's part of the run state (engine_state::trace).
-struct trace_state {
-    std::string file_name;  // empty: no trace asked for
-    FILE* stream = nullptr;
-    // A regular file: its lock, held for each step. Null for a device or a
-    // pipe, written as a stream.
-    plat_lock* lock = nullptr;
-    long process = 0;              // this build's "pid"
-    bool failed = false;           // a write went wrong
-    std::vector<bool> lane_named;  // by lane: its name has been written
-};
-
 // One tool run, complete.
 struct trace_run {
     const char* tool;    // the program's name
