@@ -13,7 +13,9 @@
 #    through the demonstration toolchain (g++ -S behind fenk, gcc -S and as
 #    behind balk and tursk): velk -j1 against velk -j (one tool per
 #    processor), each compiling and linking all 64 into one Intel hex file;
-#    the files of both are compared byte for byte.
+#    the files of both are compared byte for byte. From a timeline of one
+#    run of each: how busy -j kept its slots during the chains, how long the
+#    link steps after them took, and what -j would take with no slot idle.
 # 2. The same 64 sources under make -j16 with one velk -c per source: the
 #    default mode against --no_one_instantiation_per_object; the objects of
 #    both are compared byte for byte.
@@ -119,9 +121,11 @@ make_with() {  # make_with <tree> <velk mode words>
     (cd "$work/$1" && rm -rf Template.dir *.obj *.ti && make -s -f ../Makefile.inc -j16 MODE="$2")
 }
 
-# The outputs of each way, before the timings: identical files.
-make_tree seq && build_with seq -j1 >"$work/seq.out" 2>&1
-make_tree par && build_with par -j >"$work/par.out" 2>&1
+# The outputs of each way, before the timings: identical files. These two
+# runs also write a timeline each (outside the trees), from which the report
+# tells where the time of -j goes.
+make_tree seq && build_with seq -j1 -trace "$work/seq.json" >"$work/seq.out" 2>&1
+make_tree par && build_with par -j -trace "$work/par.json" >"$work/par.out" 2>&1
 masked() { sed 's/cc[0-9a-z]\{6\}/ccXXXXXX/g' "$1"; }
 diff -r -x '*.map' -x '*.ti' "$work/seq" "$work/par" >/dev/null &&
     cmp -s <(masked "$work/seq/prog.map") <(masked "$work/par/prog.map") ||
@@ -178,6 +182,37 @@ if [ -n "$baseline" ]; then
     shared+=("bash -c 'cd $work/inst-base && $baseline -c a.cpp'")
 fi
 
+# Where the time of -j goes, from the timelines of the untimed runs: the
+# compile chains (how many of the slots their tools kept busy), the link
+# steps after them (one after another, each waiting for the one before), and
+# what -j would take with no slot idle: the tools of the chains of -j1 shared
+# out evenly between the processors, then the link steps of -j.
+trace_summary() {  # trace_summary <-j1 timeline> <-j timeline> <processors>
+    python3 - "$@" <<'EOF'
+import json, sys
+
+def phases(name):
+    runs = [e for e in json.load(open(name)) if e.get("ph") == "X"]
+    start = min(e["ts"] for e in runs)
+    end = max(e["ts"] + e["dur"] for e in runs)
+    # The link steps begin with the first tool that belongs to no source's
+    # chain (the pre-linker, or the first link).
+    link = min(e["ts"] for e in runs if e["args"].get("source") is None)
+    chains = [e for e in runs if e["ts"] < link]
+    busy = sum(e["dur"] for e in chains)
+    return (end - start) / 1e6, (link - start) / 1e6, busy / 1e6, (end - link) / 1e6
+
+seq_wall, _, seq_busy, _ = phases(sys.argv[1])
+wall, chains, busy, link = phases(sys.argv[2])
+slots = int(sys.argv[3])
+best = seq_busy / slots + link
+print(f"   one traced run of -j: {wall:.2f} s, the chains {chains:.2f} s with on average "
+      f"{busy / chains:.1f} of {slots} slots busy, the link steps after them {link:.2f} s")
+print(f"   with no slot idle (the tools of -j1's chains shared by {slots} processors, then those "
+      f"link steps): {best:.2f} s, a speed-up of {seq_wall / best:.2f} = {seq_wall / best / slots:.2f} x")
+EOF
+}
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 pinned=0 measure chains 2 "${chains[@]}"
 pinned=0 measure make 2 \
@@ -206,6 +241,7 @@ if [ -n "$baseline" ]; then
     printf '%-44s %s   ratio -j1/baseline -j: %s\n' "baseline velk -j ($processors)" \
         "$(ms "$(median_of chains 2)")" "$(ratio_of chains 0 2)"
 fi
+trace_summary "$work/seq.json" "$work/par.json" "$processors"
 echo
 echo "-- make -j16, one velk -c a source, the same 64 sources, identical objects"
 printf '%-44s %s\n' "default mode" "$(ms "$(median_of make 0)")"
