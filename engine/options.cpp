@@ -3,7 +3,9 @@
 // recompilation record and the engine's own reactions.
 #include "engine/options.h"
 
+#include <array>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -122,11 +124,37 @@ const char* row_value(const option_entry* row, const char* rest, following_argum
     }
 }
 
-void dispatch(const option_entry* row, const char* value) {
-    // The tool lists in the order of their rows.
+struct tool_route {
+    uint32_t flag;
+    strlist* engine_state::*list;
+};
+
+// The tool lists an option row can reach, by the flag that reaches each, in
+// the order of the tool kinds' rows: a short table of their own, as every
+// row of every option is dispatched through it.
+constexpr std::size_t ROUTED_LIST_COUNT = [] {
+    std::size_t count = 0;
     for (const tool_kind& kind : tool_kinds) {
-        if ((row->flags & kind.route) == 0) continue;
-        for_each_list(kind, [&](auto list) { add_tool_option(eng.*list, row, value); });
+        if (kind.route != 0) for_each_list(kind, [&](auto) { ++count; });
+    }
+    return count;
+}();
+
+constexpr std::array<tool_route, ROUTED_LIST_COUNT> tool_routes = [] {
+    std::array<tool_route, ROUTED_LIST_COUNT> routes = {};
+    std::size_t at = 0;
+    for (const tool_kind& kind : tool_kinds) {
+        if (kind.route == 0) continue;
+        for_each_list(kind, [&](strlist* engine_state::*list) {
+            routes[at++] = {kind.route, list};
+        });
+    }
+    return routes;
+}();
+
+void dispatch(const option_entry* row, const char* value) {
+    for (const tool_route& route : tool_routes) {
+        if (row->flags & route.flag) add_tool_option(eng.*route.list, row, value);
     }
     if (row->flags & OPT_ENGINE) engine_option(row, value);
     if (row->flags & OPT_RECOMPILE) add_recompile_option(row, value);

@@ -109,12 +109,13 @@ constexpr std::array<m16c_tool, TOOL_TYPE_COUNT> tools_by_type() {
     return tools;
 }
 
-// Each tool type has one row at most, within the types there are; a phase
-// word goes to a tool the engine keeps option lists for.
+// Each tool type has one row at most, within the types there are (type 0 is
+// none, its plain row stands for every number that is no type); a phase word
+// goes to a tool the engine keeps option lists for.
 constexpr bool tool_rows_well_formed() {
     std::array<bool, TOOL_TYPE_COUNT> seen = {};
     for (const m16c_tool& row : tool_rows) {
-        if (row.tool_type < 0 || row.tool_type >= TOOL_TYPE_COUNT || seen[row.tool_type])
+        if (row.tool_type <= 0 || row.tool_type >= TOOL_TYPE_COUNT || seen[row.tool_type])
             return false;
         seen[row.tool_type] = true;
         if (row.phase_word != nullptr && tool_kind_of(row.tool_type) == nullptr) return false;
@@ -125,10 +126,11 @@ static_assert(tool_rows_well_formed(),
               "a tool type has two rows or is none of the types, or a phase word has no list");
 
 constexpr std::array<m16c_tool, TOOL_TYPE_COUNT> tools = tools_by_type();
-constexpr m16c_tool PLAIN_TOOL = {};
 
+// The row of the tool type; a number that is no tool type gets type 0's.
+// One look-up, as the command-file writer asks for every word.
 const m16c_tool& tool_of(int tool_type) {
-    return tool_type >= 0 && tool_type < TOOL_TYPE_COUNT ? tools[tool_type] : PLAIN_TOOL;
+    return tools[static_cast<unsigned>(tool_type) < TOOL_TYPE_COUNT ? tool_type : 0];
 }
 
 }  // namespace
