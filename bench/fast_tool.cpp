@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/exit_status.h"
+
 namespace {
 
 // Large enough for the command file of a link of thousands of objects.
@@ -127,20 +129,20 @@ bool record(const char* invoked_as, long length) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::strcmp(argv[1], "-f") != 0) return 1;
+    if (argc != 3 || std::strcmp(argv[1], "-f") != 0) return STATUS_FAILED;
     to_posix_name(argv[2]);
     long length = read_command_file(argv[2]);
-    if (length < 0) return 1;
+    if (length < 0) return STATUS_FAILED;
 #ifdef FAST_TOOL_RECORD
-    if (!record(argv[0], length)) return 1;
+    if (!record(argv[0], length)) return STATUS_FAILED;
 #endif
     char* output = output_name(length);
-    if (output == nullptr) return 0;
+    if (output == nullptr) return STATUS_SUCCESS;
     to_posix_name(output);
     int fd = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return 1;
+    if (fd < 0) return STATUS_FAILED;
     static const char content[] = "; made by the benchmark's trivial tool\n";
     bool written =
         write(fd, content, sizeof content - 1) == static_cast<ssize_t>(sizeof content - 1);
-    return close(fd) == 0 && written ? 0 : 1;
+    return close(fd) == 0 && written ? STATUS_SUCCESS : STATUS_FAILED;
 }
