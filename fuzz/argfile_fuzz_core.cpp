@@ -264,8 +264,8 @@ int argfile_fuzz_one(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(argc == static_cast<int>(words.size()), "nothing to expand, yet %d elements",
                    argc);
         for (int i = 0; i < argc; ++i) {
-            FUZZ_CHECK(argv[i] != words[i].data() && std::strcmp(argv[i], words[i].c_str()) == 0,
-                       "element %d not copied as is", i);
+            FUZZ_CHECK(argv[i] == words[i].data() && std::strcmp(argv[i], words[i].c_str()) == 0,
+                       "element %d not handed on as is", i);
         }
     }
 

@@ -322,21 +322,46 @@ char* argfile_quote(const char* argument) {
 
 namespace {
 
-// A growing argument vector that owns its array and its strings, as built by
-// one expansion pass. It grows geometrically, so that a command file of a
-// million arguments costs a million appends, not a million copies of an ever
-// longer array.
+// A growing argument vector as built by one expansion pass. It owns its
+// array and the strings read from files; a string of the caller's vector is
+// handed on as it is, never copied, so that each argument is copied at most
+// once on its way to the program. Which strings it owns is noted in the
+// array itself, one byte per element after the terminating null pointer, so
+// that argfile_free_argv, given only the count and the array, releases
+// exactly those. The array grows geometrically, so that a command file of a
+// million arguments costs a million appends, not a million copies of an
+// ever longer array.
 struct argv_builder {
     char** items;
     std::size_t count;
     std::size_t capacity;
 };
 
+// The pointer slots that hold the ownership bytes of so many elements.
+std::size_t flag_slots(std::size_t count) {
+    return (count + sizeof(char*) - 1) / sizeof(char*);
+}
+
+// Room for the elements, the terminator and their ownership bytes.
+std::size_t slots_for(std::size_t capacity) {
+    return capacity + 1 + flag_slots(capacity);
+}
+
+// The ownership bytes: while the vector is built, after its whole capacity;
+// once it is finished, right after the terminator.
+unsigned char* flags_after(char** items, std::size_t elements) {
+    return reinterpret_cast<unsigned char*>(items + elements + 1);
+}
+
 bool resize(argv_builder* builder, std::size_t capacity) {
-    if (capacity > SIZE_MAX / sizeof(char*)) return false;
-    void* items = std::realloc(builder->items, capacity * sizeof(char*));
+    if (capacity > (SIZE_MAX / sizeof(char*)) / 2) return false;
+    void* items = std::realloc(builder->items, slots_for(capacity) * sizeof(char*));
     if (items == nullptr) return false;
-    builder->items = static_cast<char**>(items);
+    auto grown = static_cast<char**>(items);
+    // The bytes move from after the old capacity to after the new one.
+    std::memmove(flags_after(grown, capacity), flags_after(grown, builder->capacity),
+                 builder->count);
+    builder->items = grown;
     builder->capacity = capacity;
     return true;
 }
@@ -345,23 +370,23 @@ bool resize(argv_builder* builder, std::size_t capacity) {
 // (after reporting kind 3) when that room cannot be had.
 bool argv_builder_init(argv_builder* builder, std::size_t capacity) {
     *builder = argv_builder{nullptr, 0, 0};
-    // Never empty, so that there is always a slot the terminator can take.
     if (resize(builder, capacity > 0 ? capacity : 1)) return true;
     argfile_report(ARGFILE_ERR_MEMORY, nullptr);
     return false;
 }
 
-// Appends the string, which the vector then owns; on failure (kind 3
-// reported) the string is released instead.
-void argv_builder_take(argv_builder* builder, char* text) {
+// Appends the string, owned by the vector from now on or the caller's; on
+// failure (kind 3 reported) an owned string is released instead.
+void argv_builder_add(argv_builder* builder, char* text, bool owned) {
     // The count is handed back as an int, with the terminator after it.
     bool room = builder->count < static_cast<std::size_t>(INT_MAX - 1) &&
                 (builder->count < builder->capacity || resize(builder, builder->capacity * 2));
     if (!room) {
         argfile_report(ARGFILE_ERR_MEMORY, nullptr);
-        std::free(text);
+        if (owned) std::free(text);
         return;
     }
+    flags_after(builder->items, builder->capacity)[builder->count] = owned ? 1 : 0;
     builder->items[builder->count++] = text;
 }
 
@@ -374,26 +399,30 @@ void argv_builder_copy(argv_builder* builder, const char* text) {
         return;
     }
     std::memcpy(copy, text, size);
-    argv_builder_take(builder, copy);
+    argv_builder_add(builder, copy, true);
 }
 
-// Appends the terminating null pointer and hands the vector over.
+// Appends the terminating null pointer, moves the ownership bytes behind it
+// and hands the vector over. The room for both was there from the start.
 void argv_builder_finish(argv_builder* builder, int* argc, char*** argv) {
-    // The terminator takes one more entry only when no room is left; failing
-    // that, the last argument gives way to it (the array is never empty).
-    if (builder->count == builder->capacity && !resize(builder, builder->capacity + 1)) {
-        argfile_report(ARGFILE_ERR_MEMORY, nullptr);
-        std::free(builder->items[--builder->count]);
-    }
+    std::memmove(flags_after(builder->items, builder->count),
+                 flags_after(builder->items, builder->capacity), builder->count);
     builder->items[builder->count] = nullptr;
     *argc = static_cast<int>(builder->count);
     *argv = builder->items;
 }
 
+// Whether the finished vector owns its element i.
+bool owns(char** argv, int argc, int i) {
+    return flags_after(argv, static_cast<std::size_t>(argc))[i] != 0;
+}
+
 }  // namespace
 
 void argfile_free_argv(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) std::free(argv[i]);
+    for (int i = 0; i < argc; ++i) {
+        if (owns(argv, argc, i)) std::free(argv[i]);
+    }
     std::free(argv);
 }
 
@@ -409,8 +438,9 @@ constexpr const char* STDIN_NAME = "-";
 constexpr const char* STDIN_PROMPT = "Enter command line options:          \n";
 
 // What one pass reads: the current vector and the option text of this
-// expansion. A vector built by an earlier pass is owned, and its strings are
-// moved on instead of copied, since it is released after the pass anyway.
+// expansion. Its strings are handed on, never copied: the caller's stay the
+// caller's, and those a vector of an earlier pass owns move to the new one,
+// since the earlier one is released after the pass anyway.
 struct pass_source {
     int count;
     char** items;
@@ -422,12 +452,10 @@ struct pass_source {
 void pass_on(const pass_source& source, argv_builder* out, int index) {
     char*& element = source.items[index];
     if (element == nullptr) return;
-    if (source.owned) {
-        argv_builder_take(out, element);
-        element = nullptr;
-    } else {
-        argv_builder_copy(out, element);
-    }
+    bool owned = source.owned && owns(source.items, source.count, index);
+    argv_builder_add(out, element, owned);
+    // Moved: the earlier vector no longer releases it.
+    if (owned) element = nullptr;
 }
 
 using word_reader = const char* (*)(std::FILE* stream);

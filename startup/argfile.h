@@ -47,12 +47,15 @@ using argfile_reporter = void (*)(int kind, const char* file_name);
 using argfile_filter = int (*)(char** element, char** next);
 
 // Replaces command-file options in the vector by the arguments they name and
-// stores the new count and vector (a fresh vector, every string a copy, ended
-// by a null pointer). The caller's vector is left alone. Errors go to the
-// reporter. Returns 1.
+// stores the new count and vector (a fresh vector, ended by a null pointer).
+// The arguments read from files are the new vector's own copies; the
+// strings of the caller's vector are handed on as they are, not copied, so
+// the caller keeps them while it uses the new vector. The caller's vector
+// is left alone. Errors go to the reporter. Returns 1.
 int argfile_expand(int* argc, char*** argv);
 
-// Releases a vector built by argfile_expand: every string, then the array.
+// Releases a vector built by argfile_expand: the strings it owns (not the
+// caller's it handed on), then the array.
 void argfile_free_argv(int argc, char** argv);
 
 // Reads the next argument of a command file into the process-wide token

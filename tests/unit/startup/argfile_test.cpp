@@ -263,14 +263,36 @@ class ArgfileExpansion : public Argfile {
     }
 };
 
-TEST_F(ArgfileExpansion, WithoutOptionTheVectorIsCopied) {
+// The new vector is the expansion's own; the caller's strings go into it as
+// they are, and only the arguments read from files are copies, which the
+// release frees (a caller's string freed, or one of the copies left, shows
+// under the sanitizers).
+TEST_F(ArgfileExpansion, WithoutOptionTheCallersStringsAreHandedOn) {
     arg_vector given({"prog", "a.c", "-o", "out"});
     int argc = given.argc();
     char** argv = given.argv();
     argfile_expand(&argc, &argv);
     ASSERT_NE(argv, given.argv());
     EXPECT_EQ(vector_strings(argc, argv), given.storage);
-    for (int i = 0; i < argc; ++i) EXPECT_NE(argv[i], given.pointers[i]) << "element " << i;
+    for (int i = 0; i < argc; ++i) EXPECT_EQ(argv[i], given.pointers[i]) << "element " << i;
+    argfile_free_argv(argc, argv);
+    EXPECT_TRUE(recorded_errors.empty());
+}
+
+TEST_F(ArgfileExpansion, TheCallersStringsStayTheCallersThroughNestedFiles) {
+    std::string inner = dir.write("inner", "c d\n");
+    std::string outer = dir.write("outer", "b -f " + inner + "\n");
+    arg_vector given({"prog", "a", "-f", outer, "e"});
+    int argc = given.argc();
+    char** argv = given.argv();
+    argfile_expand(&argc, &argv);
+    ASSERT_EQ(vector_strings(argc, argv), (args{"prog", "a", "b", "c", "d", "e"}));
+    EXPECT_EQ(argv[0], given.pointers[0]);
+    EXPECT_EQ(argv[1], given.pointers[1]);
+    EXPECT_EQ(argv[5], given.pointers[4]);
+    for (int i = 2; i <= 4; ++i) {
+        for (char* caller : given.pointers) EXPECT_NE(argv[i], caller) << "element " << i;
+    }
     argfile_free_argv(argc, argv);
     EXPECT_TRUE(recorded_errors.empty());
 }
