@@ -24,6 +24,7 @@
 #include "engine/engine.h"
 #include "engine/exit.h"
 #include "engine/main_flow.h"
+#include "engine/tool_kinds.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/platform.h"
 #include "target/m16c.h"
@@ -74,14 +75,11 @@ strlist* engine_state::*const file_lists[] = {
     &engine_state::abs_files,
 };
 
-strlist* engine_state::*const all_lists[] = {
-    &engine_state::cxx_files,      &engine_state::c_files,      &engine_state::ic_files,
-    &engine_state::pcp_files,      &engine_state::asm_files,    &engine_state::obj_files,
-    &engine_state::lib_files,      &engine_state::out_files,    &engine_state::abs_files,
-    &engine_state::asm_opts,       &engine_state::c_opts,       &engine_state::ic_opts,
-    &engine_state::cxx_opts,       &engine_state::lc_opts,      &engine_state::link_opts,
-    &engine_state::munch_opts,     &engine_state::prelink_opts, &engine_state::dump_opts,
-    &engine_state::recompile_opts,
+// The lists a run fills besides the tool kinds' option lists.
+strlist* engine_state::*const input_lists[] = {
+    &engine_state::cxx_files, &engine_state::c_files,   &engine_state::ic_files,
+    &engine_state::pcp_files, &engine_state::asm_files, &engine_state::obj_files,
+    &engine_state::lib_files, &engine_state::out_files, &engine_state::abs_files,
 };
 
 bool ends_in_object(const std::string& name) {
@@ -92,10 +90,13 @@ void check_normal_end(const std::vector<std::string>& words) {
     FUZZ_CHECK(eng.base_file != nullptr, "a run without an input file ended normally");
     std::string model = text_of(eng.memory_model);
     FUZZ_CHECK(model == "s" || model == "l", "memory model \"%s\" accepted", model.c_str());
-    for (strlist* list : {eng.cxx_opts, eng.ic_opts, eng.c_opts}) {
-        std::vector<std::string> options = texts(list);
-        FUZZ_CHECK(!options.empty() && options.back() == "-M" + model,
-                   "the model is not the last compiler option");
+    for (const tool_kind& kind : tool_kinds) {
+        if (!kind.takes_memory_model) continue;
+        for_each_list(kind, [&](auto list) {
+            std::vector<std::string> options = texts(eng.*list);
+            FUZZ_CHECK(!options.empty() && options.back() == "-M" + model,
+                       "the model is not the last compiler option");
+        });
     }
     FUZZ_CHECK(eng.dsc_count <= 1, "%d description files taken", eng.dsc_count);
 
@@ -124,10 +125,13 @@ void check_normal_end(const std::vector<std::string>& words) {
 std::string fingerprint() {
     std::string print = "status " + std::to_string(exit_status);
     if (exit_status != 0) return print;
-    for (strlist* engine_state::*list : all_lists) {
+    auto add_list = [&](strlist* engine_state::*list) {
         print += '|';
         for (const std::string& text : texts(eng.*list)) print += text + '\n';
-    }
+    };
+    for (strlist* engine_state::*list : input_lists) add_list(list);
+    for (const tool_kind& kind : tool_kinds) for_each_list(kind, add_list);
+    add_list(&engine_state::recompile_opts);
     for (dstring* engine_state::*setting : text_settings) print += '|' + text_of(eng.*setting);
     for (int setting : {eng.abs_list,
                         eng.lc_format,
