@@ -118,7 +118,11 @@ constexpr bool tool_rows_well_formed() {
         if (row.tool_type <= 0 || row.tool_type >= TOOL_TYPE_COUNT || seen[row.tool_type])
             return false;
         seen[row.tool_type] = true;
-        if (row.phase_word != nullptr && tool_kind_of(row.tool_type) == nullptr) return false;
+        // By type, not through tool_kind_of: a sanitizer build may not compare the
+        // address of a table row with null in a constant expression.
+        bool listed = false;
+        for (const tool_kind& kind : tool_kinds) listed = listed || kind.type == row.tool_type;
+        if (row.phase_word != nullptr && !listed) return false;
     }
     return true;
 }
