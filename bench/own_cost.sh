@@ -7,7 +7,10 @@
 # empty, as velk reserves it (direct_spawn's lie in a directory of their
 # own, and each run starts with them made empty again, untimed), and an
 # object exists from the run before. velk's temporary directory holds none
-# of direct_spawn's files. Several velk programs can be
+# of direct_spawn's files. The row "file work alone" is the floor the file
+# system sets: the processor time of the file work velk's protocol asks for
+# (command files and assembly temporaries created, written and deleted;
+# file_floor), added to the direct start. Several velk programs can be
 # timed side by side in the same run (each labelled), so that the ratios of
 # builds from different commits, or of different presets, compare.
 #
@@ -25,7 +28,7 @@ shift || true
 
 build=${VELK_BENCH_BUILD:-$top/build/bench}
 [ -f "$build/CMakeCache.txt" ] || cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" --target velk fast_tool fast_tool_record direct_spawn >/dev/null
+cmake --build "$build" --target velk fast_tool fast_tool_record direct_spawn file_floor >/dev/null
 labels=() programs=()
 for given in "$@"; do
     labels+=("${given%%=*}")
@@ -65,6 +68,7 @@ for n in $sizes; do
     # empty file under each temporary name.
     prepare="find $work/plans/$n/tmp -type f -exec truncate -s 0 {} +"
     measure "build$n" "$runs" "${commands[@]}"
+    floor[n]=$(taskset -c "$cpu" "$build/bench/file_floor" "$TMPDIR" "$n" "$runs" | cut -d' ' -f2)
 done
 prepare=
 
@@ -78,6 +82,12 @@ for ((k = 0; k < ${#programs[@]}; ++k)); do
     for n in $sizes; do printf '%24s' "$(ratio_of "build$n" "$k" "$reference" | cut -d' ' -f1) "; done
     echo
 done
+printf '%-28s' "file work alone"
+for n in $sizes; do
+    printf '%24s' "$(awk -v f="${floor[n]}" -v d="$(median_of "build$n" "$reference")" \
+        'BEGIN { printf "%.3f ", 1 + f / 1000 / d }')"
+done
+echo
 printf '%-28s' "direct start (ms)"
 for n in $sizes; do printf '%24s' "$(ms "$(median_of "build$n" "$reference")") "; done
 echo
