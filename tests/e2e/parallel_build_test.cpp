@@ -220,43 +220,68 @@ TEST_F(ParallelBuild, malformed_job_counts_are_refused) {
     }
 }
 
-// Which chain a tool run belongs to and which of its tools it is: "balk s1"
-// for the C compiler of s1.c, "tursk s1" for the assembler writing s1.obj,
-// "balk a" for the C compiler of a.cc's intermediate C.
-std::string run_label(const e2e_record& record) {
-    std::string name = record.tool == "tursk" ? word_after(record.words, "-o")
-                       : record.words.empty() ? ""
-                                              : record.words.back();
-    return record.tool + " " + name.substr(0, name.find('.'));
-}
+// A tool run as the build's timeline has it: the times are velk's own, taken
+// as it starts the tool and as it collects it, so the order of the starts is
+// the order in which velk started them.
+struct timed_run {
+    std::string label;  // tool and source: "balk s1.c"
+    std::string source;
+    long long start;
+    long long end;
+};
 
-words run_labels(const e2e_result& r) {
-    words labels;
-    for (const e2e_record& record : r.records) labels.push_back(run_label(record));
-    return labels;
-}
-
-// Every run of `first` started before every run of `then`; all of them ran.
-void expect_started_before(const words& started, const words& first, const words& then) {
-    auto place = [&](const std::string& label) {
-        auto at = std::find(started.begin(), started.end(), label);
-        EXPECT_NE(at, started.end()) << label << " never ran";
-        return at - started.begin();
-    };
-    for (const std::string& a : first) {
-        for (const std::string& b : then) EXPECT_LT(place(a), place(b)) << a << " after " << b;
+std::vector<timed_run> runs_by_start(const e2e_sandbox& box, const std::string& trace) {
+    static const std::regex event(
+        "\\{\"name\":\"([a-z]+)\",\"cat\":\"tool\",\"ph\":\"X\",\"ts\":([0-9]+),\"dur\":([0-9]+),"
+        "[^\\n]*\"source\":\"([^\"]*)\"");
+    std::vector<timed_run> runs;
+    std::string text = e2e_read_text(box, trace);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), event);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        long long start = std::stoll(m[2]);
+        runs.push_back({m.str(1) + " " + m.str(4), m[4], start, start + std::stoll(m[3])});
     }
+    std::sort(runs.begin(), runs.end(),
+              [](const timed_run& a, const timed_run& b) { return a.start < b.start; });
+    return runs;
 }
 
-words labels_of(const std::string& tool, int from, int to) {
+words labels_of(const std::vector<timed_run>& runs) {
     words labels;
-    for (int i = from; i <= to; ++i) labels.push_back(tool + " s" + std::to_string(i));
+    for (const timed_run& run : runs) labels.push_back(run.label);
     return labels;
 }
 
-words joined(words a, const words& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+// What the order of the starts shows: whether the first tool of every chain
+// started before any chain's second tool, and the most chains begun and not
+// ended at a start (a chain is begun from its first tool's start to its
+// last tool's end).
+struct start_order {
+    bool first_tools_first = true;
+    int most_open = 0;
+};
+
+start_order order_of(const std::vector<timed_run>& runs) {
+    std::map<std::string, std::pair<long long, long long>> chains;  // source -> begun, ended
+    std::map<std::string, int> seen;
+    start_order order;
+    bool later_started = false;
+    for (const timed_run& run : runs) {
+        bool first = seen[run.source]++ == 0;
+        if (first && later_started) order.first_tools_first = false;
+        if (!first) later_started = true;
+        auto [chain, added] = chains.try_emplace(run.source, run.start, run.end);
+        if (!added) chain->second.second = std::max(chain->second.second, run.end);
+    }
+    for (const timed_run& run : runs) {
+        int open = 0;
+        for (const auto& [source, span] : chains) {
+            if (span.first <= run.start && run.start < span.second) ++open;
+        }
+        order.most_open = std::max(order.most_open, open);
+    }
+    return order;
 }
 
 // With one slot the chains run one after another, as the sequential build
@@ -269,26 +294,26 @@ TEST_F(ParallelBuild, first_tools_start_first_and_the_output_keeps_its_order) {
         std::string label;
         std::string jobs;
         int c_sources;
-        words in_order;                               // with one slot: every run, in this order
-        std::vector<std::pair<words, words>> before;  // these started before those
+        words first_starts;  // the first runs that start, in this order
+        start_order order;
     };
-    const words few_first = joined({"fenk a"}, labels_of("balk", 1, 3));
-    const words few_later = joined({"balk a", "tursk a"}, labels_of("tursk", 1, 3));
     const std::vector<order_case> cases = {
         {"one slot: chain after chain",
          "-j1",
+         2,
+         {"fenk a.cc", "balk a.cc", "tursk a.cc", "balk s1.c", "tursk s1.c", "balk s2.c",
+          "tursk s2.c"},
+         {false, 1}},
+        {"two slots: the first tools first",
+         "-j2",
          3,
-         {"fenk a", "balk a", "tursk a", "balk s1", "tursk s1", "balk s2", "tursk s2", "balk s3",
-          "tursk s3"},
-         {}},
-        {"two slots: the first tools first", "-j2", 3, {}, {{few_first, few_later}}},
-        {"two slots, 18 chains: the 17th begins once the first has ended",
+         {"fenk a.cc", "balk s1.c", "balk s2.c", "balk s3.c"},
+         {true, 4}},
+        {"two slots, 18 chains: no more than 16 begun at once",
          "-j2",
          17,
-         {},
-         {{joined({"fenk a"}, labels_of("balk", 1, 15)),
-           joined({"balk a", "tursk a"}, labels_of("tursk", 1, 17))},
-          {{"tursk a"}, labels_of("balk", 16, 17)}}},
+         {"fenk a.cc", "balk s1.c", "balk s2.c", "balk s3.c"},
+         {false, 16}},
     };
     for (const order_case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -301,17 +326,22 @@ TEST_F(ParallelBuild, first_tools_start_first_and_the_output_keeps_its_order) {
             args.push_back(name);
         }
         e2e_result sequential = run_with_env(box, args, talking);
-        args.insert(args.begin(), c.jobs);
+        args.insert(args.begin(), {c.jobs, "-trace", "build.json"});
         e2e_result r = run_with_env(box, args, talking);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(masked(r.out, box), masked(sequential.out, box));
         EXPECT_EQ(masked(r.err, box), masked(sequential.err, box));
-        if (!c.in_order.empty()) {
-            EXPECT_EQ(run_labels(r), c.in_order);
-            EXPECT_EQ(run_labels(sequential), c.in_order);
-        }
-        for (const auto& [first, then] : c.before)
-            expect_started_before(run_labels(r), first, then);
+
+        std::vector<timed_run> runs = runs_by_start(box, "build.json");
+        // The C++ source's three tools, two of each C source.
+        ASSERT_EQ(runs.size(), static_cast<std::size_t>(3 + 2 * c.c_sources));
+        words first(c.first_starts.size());
+        std::transform(runs.begin(), runs.begin() + first.size(), first.begin(),
+                       [](const timed_run& run) { return run.label; });
+        EXPECT_EQ(first, c.first_starts) << testing::PrintToString(labels_of(runs));
+        start_order order = order_of(runs);
+        EXPECT_EQ(order.first_tools_first, c.order.first_tools_first);
+        EXPECT_EQ(order.most_open, c.order.most_open);
     }
 }
 
