@@ -364,8 +364,10 @@ std::vector<bad_input> rows() {
          "velk: E 015: invalid argument: -DX=a\nb\n",
          1,
          {"a.c"}},
-        // Refused once the compiler has run, whose command file waits to be
-        // deleted while the next tool runs: the error's clean-up deletes it.
+        // Refused once the compiler has run: the error ends the run while the
+        // compiler's command file waits to be deleted, the chain's assembly
+        // file is under way and the assembler's command file has just been
+        // made. None is left.
         {"a line end in a word for the assembler alone",
          {"-Wax\ny", "a.c"},
          {},
