@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/names.h"
+#include "engine/shared_files.h"
 #include "flow_capture.h"
 #include "flow_fixture.h"
 #include "names_fixture.h"
@@ -225,6 +226,35 @@ TEST_F(TempNames, a_given_name_is_taken_only_while_free) {
         EXPECT_STREQ(eng.unregistered_temp, "") << file;
         dstring_free(first.name);
     }
+}
+
+// A file waiting to be deleted while the next tool runs (a command file, a
+// chain's assembly file made where its tools ran) inside a directory of the
+// run's own goes before the directory: once the directory is gone, another
+// build started in the same clock step may take the directory's name again
+// and make the same names inside it, whose files a deletion by name would
+// take.
+TEST_F(TempNames, a_file_waiting_in_an_own_directory_goes_before_the_directory) {
+    eng.inst_dir_path = dstring_new(scratch.c_str());
+    dstring* own = inst_own_dir_new();
+    const std::string directory = dstring_text(own);
+    for (const char* file : {"/cca.src", "/ccb.cmd"}) {
+        touch(directory + file);
+        delete_while_tools_run(dstring_new((directory + file).c_str()));
+    }
+    inst_own_dir_done(own);
+    EXPECT_FALSE(exists(directory));
+
+    // The other build's directory and files under the same names.
+    ASSERT_EQ(make_dir(directory.c_str()), 0);
+    for (const char* file : {"/cca.src", "/ccb.cmd"}) touch(directory + file);
+    delete_due_files();
+    remove_run_files();
+    for (const char* file : {"/cca.src", "/ccb.cmd"}) {
+        EXPECT_TRUE(exists(directory + file)) << file;
+    }
+    strlist_destroy(eng.shared_files.own_dirs, strlist_release_dstring);
+    eng.shared_files.own_dirs = nullptr;
 }
 
 TEST_F(TempNames, work_file_derives_under_keep_temps_else_makes_a_temporary_name) {
