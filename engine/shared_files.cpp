@@ -256,11 +256,12 @@ void inst_own_dir_done(dstring* directory) {
             break;
         }
     }
-    if (eng.keep_temps) keep_in_inst_dir(directory);
     // The files waiting to be deleted go first, their tools have ended: one
-    // inside the directory, deleted by name once the directory is gone,
-    // could by then be another build's, which took the free name again.
+    // inside the directory would be kept with the rest, or, deleted by name
+    // once the directory is gone, could by then be another build's, which
+    // took the free name again.
     delete_due_files();
+    if (eng.keep_temps) keep_in_inst_dir(directory);
     remove_tree(name_text(directory));
     dstring_free(directory);
 }

@@ -268,6 +268,20 @@ TEST_F(ConcurrentCxx, sources_at_once_compile_a_shared_instantiation_from_whole_
     }
 }
 
+// The build of a.cpp, naming two instantiations, while another build holds
+// the lock of the front ends writing in place.
+e2e_result build_beside_one_in_place(const e2e_sandbox& box, const e2e_request& request) {
+    e2e_write_file(box, "a.cpp", "instantiate vec\ninstantiate-relative rel\n");
+    e2e_make_dir(box, "Template.dir");
+    plat_lock* in_place = plat_lock_open(e2e_work_path(box, "Template.dir.own").c_str());
+    EXPECT_NE(in_place, nullptr);
+    if (in_place == nullptr) return {};
+    EXPECT_EQ(plat_lock_take(in_place, 1, 1), 0);
+    e2e_result r = e2e_run(box, request);
+    plat_lock_close(in_place);
+    return r;
+}
+
 // While another build's front ends write the instantiations in place (the
 // test holds that build's lock), a build gives its front end a directory of
 // its own inside the instantiation directory, compiles what it finds there,
@@ -275,14 +289,10 @@ TEST_F(ConcurrentCxx, sources_at_once_compile_a_shared_instantiation_from_whole_
 // instantiations in the template information file as there, and removes
 // its directory.
 TEST_F(ConcurrentCxx, beside_a_build_writing_in_place_the_front_end_writes_apart) {
-    e2e_write_file(box, "a.cpp", "instantiate vec\ninstantiate-relative rel\n");
     const std::string inst_dir = e2e_joined_path(box.work_dir + "/Template.dir");
-    e2e_make_dir(box, "Template.dir");
-    plat_lock* in_place = plat_lock_open(e2e_work_path(box, "Template.dir.own").c_str());
-    ASSERT_NE(in_place, nullptr);
-    ASSERT_EQ(plat_lock_take(in_place, 1, 1), 0);
-    e2e_result r = e2e_velk(box, {"-c", "a.cpp"});
-    plat_lock_close(in_place);
+    e2e_request request;
+    request.args = {"-c", "a.cpp"};
+    e2e_result r = build_beside_one_in_place(box, request);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_EQ(e2e_tool_sequence(r),
               (words{"fenk", "balk", "tursk", "balk", "tursk", "balk", "tursk"}));
@@ -297,6 +307,22 @@ TEST_F(ConcurrentCxx, beside_a_build_writing_in_place_the_front_end_writes_apart
     EXPECT_EQ(e2e_list_files(box.work_dir),
               (words{"Template.dir.own", "Template.dir/", "Template.dir/rel.obj",
                      "Template.dir/vec.obj", "a.cpp", "a.obj", "a.ti"}));
+}
+
+// Kept with -tmp, the files of the directory the instantiations compiled in
+// move into the instantiation directory; the command files of their tools,
+// made there too without TMPDIR, never do.
+TEST_F(ConcurrentCxx, temporaries_kept_from_a_front_end_writing_apart_hold_no_command_file) {
+    e2e_request request;
+    request.args = {"-tmp", "-c", "a.cpp"};
+    request.env = {e2e_unset("TMPDIR")};
+    e2e_result r = build_beside_one_in_place(box, request);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(
+        e2e_list_files(box.work_dir),
+        (words{"Template.dir.own", "Template.dir/", "Template.dir/rel.ic", "Template.dir/rel.obj",
+               "Template.dir/rel.src", "Template.dir/vec.ic", "Template.dir/vec.obj",
+               "Template.dir/vec.src", "a.cpp", "a.ic", "a.obj", "a.src", "a.ti"}));
 }
 
 TEST_F(ConcurrentCxx, instantiation_file_keeps_every_entry_of_runs_at_once) {
