@@ -184,32 +184,67 @@ fi
 
 # Where the time of -j goes, from the timelines of the untimed runs: the
 # compile chains (how many of the slots their tools kept busy), the link
-# steps after them (one after another, each waiting for the one before), and
-# what -j would take with no slot idle: the tools of the chains of -j1 shared
-# out evenly between the processors, then the link steps of -j.
+# steps after them (one after another, each waiting for the one before); what
+# -j would take with no slot idle (the tools of the chains of -j1 shared out
+# evenly between the processors, then the link steps of -j); and the
+# schedule's own rule replayed with the tool times of -j1 (every chain's
+# first tool before the later tools of those under way, at most eight chains
+# a slot begun; then -j1's link steps): what -j reaches where tools side by
+# side run as fast as alone, whatever the machine's load.
 trace_summary() {  # trace_summary <-j1 timeline> <-j timeline> <processors>
     python3 - "$@" <<'EOF'
-import json, sys
+import heapq, json, sys
 
-def phases(name):
-    runs = [e for e in json.load(open(name)) if e.get("ph") == "X"]
-    start = min(e["ts"] for e in runs)
-    end = max(e["ts"] + e["dur"] for e in runs)
+def tool_runs(name):
+    runs = sorted((e for e in json.load(open(name)) if e.get("ph") == "X"), key=lambda e: e["ts"])
     # The link steps begin with the first tool that belongs to no source's
     # chain (the pre-linker, or the first link).
     link = min(e["ts"] for e in runs if e["args"].get("source") is None)
-    chains = [e for e in runs if e["ts"] < link]
-    busy = sum(e["dur"] for e in chains)
+    return runs, link
+
+def phases(name):
+    runs, link = tool_runs(name)
+    start = runs[0]["ts"]
+    end = max(e["ts"] + e["dur"] for e in runs)
+    busy = sum(e["dur"] for e in runs if e["ts"] < link)
     return (end - start) / 1e6, (link - start) / 1e6, busy / 1e6, (end - link) / 1e6
+
+def replayed(name, slots):
+    runs, link = tool_runs(name)
+    chains = {}
+    for e in runs:
+        if e["ts"] < link:
+            chains.setdefault(e["args"]["source"], []).append(e["dur"] / 1e6)
+    steps = list(chains.values())
+    unstarted, ready, running = list(range(len(steps))), [], []
+    done, now, begun = [0] * len(steps), 0.0, 0
+    while unstarted or ready or running:
+        while len(running) < slots and (unstarted or ready):
+            if unstarted and (not ready or begun < 8 * slots):
+                chain = unstarted.pop(0)
+                begun += 1
+            else:
+                chain = heapq.heappop(ready)
+            heapq.heappush(running, (now + steps[chain][done[chain]], chain))
+        now, chain = heapq.heappop(running)
+        done[chain] += 1
+        if done[chain] < len(steps[chain]):
+            heapq.heappush(ready, chain)
+        else:
+            begun -= 1
+    return now + sum(e["dur"] for e in runs if e["ts"] >= link) / 1e6
 
 seq_wall, _, seq_busy, _ = phases(sys.argv[1])
 wall, chains, busy, link = phases(sys.argv[2])
 slots = int(sys.argv[3])
 best = seq_busy / slots + link
+model = replayed(sys.argv[1], slots)
 print(f"   one traced run of -j: {wall:.2f} s, the chains {chains:.2f} s with on average "
       f"{busy / chains:.1f} of {slots} slots busy, the link steps after them {link:.2f} s")
 print(f"   with no slot idle (the tools of -j1's chains shared by {slots} processors, then those "
       f"link steps): {best:.2f} s, a speed-up of {seq_wall / best:.2f} = {seq_wall / best / slots:.2f} x")
+print(f"   the schedule replayed with -j1's tool times on {slots} slots: {model:.2f} s, a speed-up "
+      f"of {seq_wall / model:.2f} = {seq_wall / model / slots:.2f} x")
 EOF
 }
 
