@@ -447,8 +447,9 @@ void write_cmdfile(tool_job* job) {
         job->short_argv[3] = nullptr;
         job->run.argv = job->short_argv;
     } else {
-        // The tool takes its words directly; the file made with the name
-        // goes before it starts.
+        // The tool takes its words directly; the file made with the name is
+        // not needed and is deleted while the tool runs, as every command
+        // file is once its tool has ended.
         plat_close_file(file);
         remove_cmdfile(job);
         job->run.argv = job->argv;
