@@ -45,10 +45,8 @@ cd "$(dirname "$0")/.."
 top=$PWD
 rounds=${1:-3}
 
-bash scripts/install-deps.sh
-build=${VELK_BENCH_BUILD:-$top/build/bench}
-cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" --target velk velk_demo velk_standin
+. "$top/bench/rounds.sh"
+bench_build velk velk_demo velk_standin
 command -v make >/dev/null || { echo "bench: make is needed" >&2; exit 1; }
 
 velk=$build/bin/velk
@@ -151,7 +149,6 @@ results=$work/results.txt
 : >"$results"
 warmup=1
 ms_digits=1
-. "$top/bench/rounds.sh"
 
 timed_build() {  # timed_build <tree> <velk> <velk options...>: the command that measure runs
     local tree=$1 driver=$2

@@ -30,10 +30,8 @@ cd "$(dirname "$0")/.."
 top=$PWD
 rounds=${1:-3}
 
-bash scripts/install-deps.sh
-build=${VELK_BENCH_BUILD:-$top/build/bench}
-cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" --target velk velk_demo fast_tool maxrss
+. "$top/bench/rounds.sh"
+bench_build velk velk_demo fast_tool maxrss
 command -v make >/dev/null || { echo "bench: make is needed" >&2; exit 1; }
 
 velk=$build/bin/velk
@@ -121,7 +119,6 @@ results=$work/results.txt
 
 warmup=1
 ms_digits=1
-. "$top/bench/rounds.sh"
 
 echo
 echo "== bench: parallel compile chains, rounds $rounds, $processors processors, load $(cut -d' ' -f1-3 /proc/loadavg)"

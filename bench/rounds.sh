@@ -9,6 +9,16 @@
 # after the point in ms, default 2) and prepare (a command run before every
 # timed run of every command, untimed; split into words, no shell).
 
+# bench_build <target>...: what a benchmark needs before it measures: the
+# packages installed, the bench preset configured into $build
+# (VELK_BENCH_BUILD, else build/bench under $top) and the targets built.
+bench_build() {
+    bash "$top/scripts/install-deps.sh"
+    build=${VELK_BENCH_BUILD:-$top/build/bench}
+    cmake --preset bench -B "$build" >/dev/null
+    cmake --build "$build" --target "$@"
+}
+
 # measure <label> <runs> <command>...: the rounds of one comparison. Each
 # round runs hyperfine once over all commands, in an order rotated by the
 # round, so that the drift of a busy machine cancels out. The commands run

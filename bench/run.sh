@@ -35,10 +35,8 @@ cd "$(dirname "$0")/.."
 top=$PWD
 rounds=${1:-5}
 
-bash scripts/install-deps.sh
-build=${VELK_BENCH_BUILD:-$top/build/bench}
-cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" --target velk fast_tool fast_tool_record direct_spawn maxrss spawn_bench
+. "$top/bench/rounds.sh"
+bench_build velk fast_tool fast_tool_record direct_spawn maxrss spawn_bench
 for compiler in gcc clang; do
     command -v "$compiler" >/dev/null || { echo "bench: $compiler is needed" >&2; exit 1; }
 done
@@ -68,7 +66,6 @@ bench_sources "$fast_tools"
 results=$work/results.txt
 : >"$results"
 
-. "$top/bench/rounds.sh"
 
 echo
 echo "== bench: rounds $rounds, pinned to processor $cpu, load $(cut -d' ' -f1-3 /proc/loadavg)"
