@@ -68,7 +68,11 @@ void inst_prepare() {
         list_add_word(eng.cxx_opts, "--one_instantiation_per_object");
     }
     add_prelink_words();
-    if (eng.prelink_copy_if_nonlocal || eng.one_inst_per_obj) name_object_list_file();
+    // Without C++ work the pre-linker never runs: a C build makes no list
+    // file, and its name would be a file made only to be deleted again.
+    if (eng.cxx_build && (eng.prelink_copy_if_nonlocal || eng.one_inst_per_obj)) {
+        name_object_list_file();
+    }
     if (eng.remove_inst_flags) list_add_word(eng.prelink_opts, "-S");
 }
 

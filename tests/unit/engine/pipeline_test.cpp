@@ -51,6 +51,9 @@ struct recorder {
     // most that ran at once.
     std::deque<int*> running;
     std::size_t most_running = 0;
+    // The extensions of the files in the current directory as the first
+    // tool starts, sorted: which temporaries the build has made by then.
+    std::vector<std::string> extensions_at_first_start;
 };
 
 recorder* recording = nullptr;
@@ -71,6 +74,13 @@ plat_child* record_start(const plat_child_request* request) {
     // has ended.
     if (request->argv[1] != nullptr && std::string(request->argv[1]) == "-f") {
         tool.cmdfile = read_file(request->argv[2]);
+    }
+    if (recording->started.empty()) {
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            recording->extensions_at_first_start.push_back(entry.path().extension().string());
+        }
+        std::sort(recording->extensions_at_first_start.begin(),
+                  recording->extensions_at_first_start.end());
     }
     recording->started.push_back(tool);
     auto found = recording->exit_codes.find(request->argv[0]);
@@ -208,6 +218,9 @@ TEST_F(PipelineRun, a_c_build_compiles_assembles_links_and_locates) {
         {"wirk -f <T6>.cmd", "-e -M <T5>.out -oa.abs "},
     };
     EXPECT_EQ(commands(), expected);
+    // Only the first tool's command file and output are made by then: a C
+    // build reserves no name for the pre-linker's object list.
+    EXPECT_EQ(tools.extensions_at_first_start, (std::vector<std::string>{".c", ".cmd", ".src"}));
     // The command files and the temporary files are gone again.
     EXPECT_EQ(files_left(), (std::vector<std::string>{"a.c"}));
 }
@@ -233,6 +246,10 @@ TEST_F(PipelineRun, a_cxx_build_links_twice_around_the_muncher) {
         {"wirk -f <T15>.cmd", "-e -M <T6>.out -oa.abs "},
     };
     EXPECT_EQ(commands(), expected);
+    // The pre-linker's object list is reserved before the first tool runs.
+    EXPECT_NE(std::find(tools.extensions_at_first_start.begin(),
+                        tools.extensions_at_first_start.end(), ".olf"),
+              tools.extensions_at_first_start.end());
     // The intermediate C, the muncher's names and the instantiation
     // directory this run made are gone again.
     EXPECT_EQ(files_left(), (std::vector<std::string>{"a.cpp"}));
