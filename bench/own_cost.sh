@@ -10,7 +10,9 @@
 # of direct_spawn's files. The row "file work alone" is the floor the file
 # system sets: the processor time of the file work velk's protocol asks for
 # (command files and assembly temporaries created, written and deleted;
-# file_floor), added to the direct start. Several velk programs can be
+# file_floor), added to the direct start. The row "files in memory" is the
+# first velk's build with the temporary files of both on /dev/shm: velk's
+# own part, where a deletion does not wait for the disk. Several velk programs can be
 # timed side by side in the same run (each labelled), so that the ratios of
 # builds from different commits, or of different presets, compare.
 #
@@ -55,6 +57,11 @@ results=$work/results.txt
 . "$top/bench/rounds.sh"
 
 sizes=${VELK_BENCH_SIZES:-1 100 1000}
+shm=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    shm=$(mktemp -d /dev/shm/velk-own-cost.XXXXXX)
+    trap 'rm -rf "$shm"' EXIT
+fi
 echo "== own cost: rounds $rounds, pinned to processor $cpu, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for n in $sizes; do
     mkdir -p "plans/$n/tmp"
@@ -69,6 +76,17 @@ for n in $sizes; do
     prepare="find $work/plans/$n/tmp -type f -exec truncate -s 0 {} +"
     measure "build$n" "$runs" "${commands[@]}"
     floor[n]=$(taskset -c "$cpu" "$build/bench/file_floor" "$TMPDIR" "$n" "$runs" | cut -d' ' -f2)
+    # The same build of the first velk with the temporary files on a memory
+    # file system, for the direct start's tools too: velk's own part without
+    # what the disk's file system adds to creating and deleting files.
+    if [ -n "$shm" ]; then
+        mkdir -p "$shm/plans/$n/tmp" "$shm/tmp"
+        VELK_BENCH_PLAN=$shm/plans/$n TMPDIR=$shm/plans/$n/tmp VELKBIN=$record_tools \
+            "$build/bin/velk" $(sources "$n") >/dev/null
+        prepare="find $shm/plans/$n/tmp -type f -exec truncate -s 0 {} +"
+        TMPDIR=$shm/tmp measure "shm$n" "$runs" "${programs[0]} $(sources "$n")" \
+            "$direct $VELKBIN $shm/plans/$n/plan"
+    fi
 done
 prepare=
 
@@ -88,6 +106,11 @@ for n in $sizes; do
         'BEGIN { printf "%.3f ", 1 + f / 1000 / d }')"
 done
 echo
+if [ -n "$shm" ]; then
+    printf '%-28s' "${labels[0]}, files in memory"
+    for n in $sizes; do printf '%24s' "$(ratio_of "shm$n" 0 1 | cut -d' ' -f1) "; done
+    echo
+fi
 printf '%-28s' "direct start (ms)"
 for n in $sizes; do printf '%24s' "$(ms "$(median_of "build$n" "$reference")") "; done
 echo
