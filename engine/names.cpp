@@ -104,8 +104,11 @@ dstring* start_relative_name(const char* name) {
     return name_from_path(full_path(name));
 }
 
-dstring* anchored_name(const dstring* name) {
-    const char* text = name_text(name);
+namespace {
+
+// The anchored form of the text (anchored_name), malloc'ed; null when
+// memory failed.
+char* anchored_text(const char* text) {
     // full_path resolves against the directory the run started in.
     char* absolute = eng.names.workdir != nullptr ? path_join(name_text(eng.names.workdir), text)
                                                   : full_path(text);
@@ -115,7 +118,13 @@ dstring* anchored_name(const dstring* name) {
     // instantiation directory's absolute name needs the current directory
     // too).
     if (absolute == nullptr && eng.names.workdir == nullptr) absolute = path_join("", text);
-    return name_from_path(absolute);
+    return absolute;
+}
+
+}  // namespace
+
+dstring* anchored_name(const dstring* name) {
+    return name_from_path(anchored_text(name_text(name)));
 }
 
 // ---- the file system -----------------------------------------------------------
@@ -320,7 +329,11 @@ const char* const TEMP_PREFIX = "cc";
 // The note of a file made but not registered yet: registering takes memory,
 // and a run that runs out of it meanwhile still deletes the file.
 void temp_not_registered(const char* name) {
-    std::snprintf(eng.unregistered_temp, sizeof eng.unregistered_temp, "%s", name);
+    // A name too long for the note is cut to fit, as it always was.
+    std::size_t length = std::strlen(name);
+    if (length >= sizeof eng.unregistered_temp) length = sizeof eng.unregistered_temp - 1;
+    std::memcpy(eng.unregistered_temp, name, length);
+    eng.unregistered_temp[length] = '\0';
 }
 
 void temp_registered() {
@@ -345,14 +358,54 @@ const char* text_or_null(const dstring* text) {
     return text != nullptr ? name_text(text) : nullptr;
 }
 
+// The temporary directory of a name made without a directory asked for,
+// while the steps work where the run started; null while a step works
+// elsewhere, whose names are anchored to its own directory. The directory
+// and its anchored form are the same for every name until TMPDIR reads
+// otherwise.
+const temp_dir_forms* start_temp_dir() {
+    if (eng.names.workdir != nullptr) return nullptr;
+    temp_dir_forms& forms = eng.names.temp_dir;
+    // An unchanged value is the same text of env_value's.
+    const char* directory = env_value("TMPDIR");
+    if (forms.found && forms.directory == directory) return &forms;
+    std::string with_separator = directory != nullptr ? directory : "";
+    if (path_needs_separator(with_separator.c_str(), with_separator.size())) {
+        with_separator += plat_dir_separator();
+    }
+    char* anchor = anchored_text(with_separator.c_str());
+    if (anchor == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
+    forms.found = true;
+    forms.directory = directory;
+    forms.file_start = with_separator.size();
+    forms.anchor = anchor;
+    std::free(anchor);
+    return &forms;
+}
+
+// The anchored form of a name made in the directory: the directory's
+// anchored form followed by the name's file part, which is what anchoring
+// the whole name gives, unless that part holds a separator of its own
+// (an extension with one); null then.
+dstring* anchored_in(const temp_dir_forms& home, const char* made) {
+    const char* file = made + home.file_start;
+    if (std::strpbrk(file, "\\/") != nullptr) return nullptr;
+    std::size_t length = std::strlen(file);
+    dstring* anchored = dstring_alloc(static_cast<int>(home.anchor.size() + length + 1));
+    dstring_add_bytes(anchored, home.anchor.data(), static_cast<uint32_t>(home.anchor.size()));
+    dstring_add_bytes(anchored, file, static_cast<uint32_t>(length));
+    return anchored;
+}
+
 // A new name whose file the form creates exclusively, created where the
-// tools of the step under way are started; the generator's text, or null
-// when memory failed. *failed: the creation failed for another reason than
-// the name being taken.
-char* create_new(const temp_request& request, temp_taken& taken, bool& failed) {
-    dstring* directory = temp_directory(request);
+// tools of the step under way are started, in the home directory when one
+// is given; the generator's text, or null when memory failed. *failed: the
+// creation failed for another reason than the name being taken.
+char* create_new(const temp_request& request, const temp_dir_forms* home, temp_taken& taken,
+                 bool& failed) {
+    dstring* directory = home == nullptr ? temp_directory(request) : nullptr;
     const char* base = text_or_null(eng.names.workdir);
-    const char* in = text_or_null(directory);
+    const char* in = home != nullptr ? home->directory : text_or_null(directory);
     const char* suffix = request.extension != nullptr ? request.extension : ".tmp";
     char* name = nullptr;
     temp_create_result result = TEMP_CREATED;
@@ -428,12 +481,19 @@ temp_taken take_directory(const temp_request& request) {
     }
 }
 
+dstring* register_anchored(dstring* anchored, strlist* registry) {
+    strlist_add(registry != nullptr ? registry : eng.temp_files, anchored);
+    temp_registered();
+    return anchored;
+}
+
 }  // namespace
 
 temp_taken temp_take(const temp_request& request) {
     if (request.form == TEMP_DIRECTORY) return take_directory(request);
     temp_taken taken;
     bool failed = false;
+    dstring* anchored = nullptr;
     if (request.name != nullptr) {
         if (!create_given(request, taken)) {
             dstring_free(request.name);
@@ -442,16 +502,19 @@ temp_taken temp_take(const temp_request& request) {
         taken.name = request.name;
         if (noted(request)) temp_not_registered(name_text(taken.name));
     } else {
-        char* made = create_new(request, taken, failed);
+        const temp_dir_forms* home = request.directory == nullptr ? start_temp_dir() : nullptr;
+        char* made = create_new(request, home, taken, failed);
         if (made == nullptr) msg_fatal(MSG_OUT_OF_MEMORY);
         // The file exists from now on: it is known to the clean-up before
         // anything else takes memory.
         if (noted(request)) temp_not_registered(made);
         taken.name = dstring_new(made);
+        if (home != nullptr && !failed) anchored = anchored_in(*home, made);
         std::free(made);
     }
     if (failed) msg_error(MSG_CANNOT_WRITE, name_text(taken.name));
-    taken.registered = register_temp(taken.name, request.registry);
+    taken.registered = anchored != nullptr ? register_anchored(anchored, request.registry)
+                                           : register_temp(taken.name, request.registry);
     return taken;
 }
 
@@ -466,10 +529,7 @@ dstring* work_file(const dstring* source, const char* extension) {
 // directory of the step that made the name (an instantiation's is the
 // instantiation directory).
 dstring* register_temp(const dstring* name, strlist* registry) {
-    dstring* anchored = anchored_name(name);
-    strlist_add(registry != nullptr ? registry : eng.temp_files, anchored);
-    temp_registered();
-    return anchored;
+    return register_anchored(anchored_name(name), registry);
 }
 
 namespace {

@@ -3,10 +3,27 @@
 // without every user of the record seeing them.
 #pragma once
 
+#include <cstddef>
 #include <forward_list>
 #include <string>
 
 struct dstring;
+
+// The temporary directory of the names made without a directory asked for
+// while the steps work where the run started, and what every such name is
+// formed from: found at the first name, and again only when TMPDIR reads
+// otherwise.
+struct temp_dir_forms {
+    bool found = false;
+    // env_value's text of TMPDIR; null: the current directory.
+    const char* directory = nullptr;
+    // Where a name's file part starts: after the directory and the
+    // separator added to it.
+    std::size_t file_start = 0;
+    // The directory with that separator in the anchored form; a name's
+    // anchored form is this followed by its file part.
+    std::string anchor;
+};
 
 // The module's part of the run state (engine_state::names).
 struct names_state {
@@ -17,4 +34,5 @@ struct names_state {
     // run, so a value that changes gets a new entry; an unchanged one is
     // reused.
     std::forward_list<std::string> env_texts;
+    temp_dir_forms temp_dir;
 };

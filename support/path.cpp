@@ -118,19 +118,29 @@ void apply_parent(joined_path* path) {
     append(path, parent, 3);
 }
 
+bool is_slash(char c) {
+    return c == '/' || c == '\\';
+}
+
 // Appends the components of the rest of the name, then its final name as it
-// stands.
+// stands. The name is read where it lies: a backslash separates components
+// as a slash does, and each component taken goes in with a slash.
 void append_rest(joined_path* path, const char* rest) {
-    for (const char* slash; (slash = std::strchr(rest, '/')) != nullptr; rest = slash + 1) {
-        std::size_t length = static_cast<std::size_t>(slash - rest) + 1;
-        if (component_is(rest, length, "./")) continue;
-        if (component_is(rest, length, "../")) {
-            apply_parent(path);
-        } else {
+    for (;;) {
+        std::size_t length = 0;
+        while (rest[length] != '\0' && !is_slash(rest[length])) ++length;
+        if (rest[length] == '\0') {
             append(path, rest, length);
+            return;
         }
+        if (component_is(rest, length, "..")) {
+            apply_parent(path);
+        } else if (!component_is(rest, length, ".")) {
+            append(path, rest, length);
+            append(path, "/", 1);
+        }
+        rest += length + 1;
     }
-    append(path, rest, std::strlen(rest));
 }
 
 }  // namespace
@@ -138,31 +148,24 @@ void append_rest(joined_path* path, const char* rest) {
 char* path_join(const char* base, const char* name) {
     std::size_t base_length = std::strlen(base);
     std::size_t name_length = std::strlen(name);
-    char* name_copy = static_cast<char*>(std::malloc(name_length + 1));
     char* text = static_cast<char*>(std::malloc(base_length + name_length + 2));
-    if (name_copy == nullptr || text == nullptr) {
-        std::free(name_copy);
-        std::free(text);
-        return nullptr;
-    }
-    std::size_t name_root = 0;
-    path_copy_split(name_copy, name, &name_root);
-    const char* rest = name_copy + name_root;
+    if (text == nullptr) return nullptr;
+    std::size_t name_root = path_root_length(name);
+    const char* rest = name + name_root;
 
     joined_path path = {text, 0, 0};
     if (name_root > 0) {
-        append(&path, name_copy, name_root);
+        append(&path, name, name_root);
         path.tail_start = name_root;
     } else {
         path.length = path_copy_split(text, base, &path.tail_start);
-        if (rest[0] == '/') path.length = path.tail_start;
+        if (is_slash(rest[0])) path.length = path.tail_start;
     }
     if (path.length > path.tail_start && text[path.length - 1] != '/') append(&path, "/", 1);
 
     append_rest(&path, rest);
     text[path.length] = '\0';
     path_to_separator(text + path.tail_start);
-    std::free(name_copy);
     return text;
 }
 
@@ -548,10 +551,6 @@ char** slot_of(char** slots, std::size_t capacity, const char* name) {
     return &slots[i];
 }
 
-bool was_issued(const char* name) {
-    return issued.count > 0 && *slot_of(issued.slots, issued.capacity, name) != nullptr;
-}
-
 bool grow_issued() {
     std::size_t capacity = issued.capacity == 0 ? 64 : issued.capacity * 2;
     auto slots = static_cast<char**>(std::calloc(capacity, sizeof(char*)));
@@ -566,13 +565,18 @@ bool grow_issued() {
     return true;
 }
 
-// Records a name that was_issued has just not found.
-bool record_issued(const char* name) {
-    if (2 * (issued.count + 1) > issued.capacity && !grow_issued()) return false;
+// Room for one more name, so that the slot a look-up finds empty can take
+// it; false when memory fails.
+bool issued_has_room() {
+    return 2 * (issued.count + 1) <= issued.capacity || grow_issued();
+}
+
+// Records the name in the empty slot its look-up found.
+bool record_issued(char** slot, const char* name) {
     char* copy = static_cast<char*>(std::malloc(std::strlen(name) + 1));
     if (copy == nullptr) return false;
     std::strcpy(copy, name);
-    *slot_of(issued.slots, issued.capacity, name) = copy;
+    *slot = copy;
     ++issued.count;
     return true;
 }
@@ -649,10 +653,12 @@ char* next_temp_name(const char* directory, const char* prefix, const char* suff
     for (long tried = 0; tried < COUNTER_PERIOD; ++tried) {
         advance_counter();
         write_file_name(file_name, prefix, prefix_length, suffix);
+        if (!issued_has_room()) break;
+        char** slot = slot_of(issued.slots, issued.capacity, name);
         // A link, even a dangling one, counts as taken: whoever writes the
         // file must not be led through a name someone else planted.
-        if (was_issued(name) || (look_first && plat_entry_status(name) != PLAT_MISSING)) continue;
-        if (!record_issued(name)) break;
+        if (*slot != nullptr || (look_first && plat_entry_status(name) != PLAT_MISSING)) continue;
+        if (!record_issued(slot, name)) break;
         return name;
     }
     std::free(name);

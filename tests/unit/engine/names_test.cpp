@@ -206,6 +206,43 @@ TEST_F(TempNames, a_temporary_is_created_and_registered_where_asked) {
     strlist_destroy(chain_temps, strlist_release_dstring);
 }
 
+// A name made in TMPDIR is registered as anchoring the whole name gives,
+// however the directory is spelled, and a TMPDIR that reads otherwise holds
+// from the next name on.
+TEST_F(TempNames, a_name_in_tmpdir_is_registered_as_anchored_whatever_the_spelling) {
+    ASSERT_EQ(make_dir("sub"), 0);
+    const std::string separator(1, formed_separator);
+    struct tmpdir_case {
+        const char* tmpdir;  // null: unset
+        const char* extension;
+        std::string directory;  // as the name spells it
+    };
+    const std::string absolute_up = scratch + "/sub/..";
+    const tmpdir_case cases[] = {
+        {"sub", ".src", "sub" + separator},
+        {"./sub/../sub/", ".cmd", "./sub/../sub/"},
+        {"sub\\", ".out", "sub\\"},
+        {absolute_up.c_str(), ".src", absolute_up + separator},
+        {nullptr, ".cmd", ""},
+        // An extension with a separator of its own is a component too.
+        {"sub", "/../x.tmp", "sub" + separator},
+        {"sub", ".src", "sub" + separator},
+    };
+    for (const tmpdir_case& c : cases) {
+        if (c.tmpdir != nullptr) {
+            plat_setenv("TMPDIR", c.tmpdir);
+        } else {
+            plat_unsetenv("TMPDIR");
+        }
+        temp_taken taken = temp_take({.extension = c.extension});
+        const std::string name = text(taken.name);
+        EXPECT_EQ(name.substr(0, c.directory.size() + 2), c.directory + "cc") << name;
+        EXPECT_EQ(text(taken.registered), full_path_text(name)) << name;
+        dstring_free(taken.name);
+    }
+    plat_unsetenv("TMPDIR");
+}
+
 // A name given to take (derived, or taken before) is the caller's while it
 // is free, and neither created nor registered once someone else holds it.
 TEST_F(TempNames, a_given_name_is_taken_only_while_free) {
