@@ -44,7 +44,9 @@ bool engine_cleanup_started() {
     return eng.cleanup_started;
 }
 
-void engine_cleanup() {
+namespace {
+
+void clean_up(bool release_memory) {
     if (eng.cleanup_started) return;
     eng.cleanup_started = true;
     // Every tool has ended by now: the tokens go back to make, and the
@@ -54,11 +56,28 @@ void engine_cleanup() {
     take(steps.remove_run_files);
     take(steps.leave_inst_dir);
 
+    // When the process ends right after, the release would only hand the
+    // memory back to a heap that is about to go: the system takes every page
+    // at once. The record keeps its pointers meanwhile, so what the run made
+    // stays reachable to the end.
+    if (!release_memory) return;
     release_chain_lists();
     engine_reset();
     // The record is at its start again, but the clean-up stays done: a later
     // engine_exit (an error after the end of the build) must not run it again.
     eng.cleanup_started = true;
+}
+
+}  // namespace
+
+void engine_cleanup() {
+    clean_up(true);
+}
+
+void engine_cleanup_for_exit() {
+    // A program that runs the engine again in the same process installs an
+    // exit hook; the next run then needs the record at its start.
+    clean_up(exit_hook != nullptr);
 }
 
 void engine_exit(int status) {
@@ -67,7 +86,7 @@ void engine_exit(int status) {
     take(steps.remove_unregistered_temp);
     if (steps.stop_chains != nullptr) steps.stop_chains(status);
     take(steps.stop_runner);
-    engine_cleanup();
+    engine_cleanup_for_exit();
     std::fflush(stdout);
     std::fflush(stderr);
     if (exit_hook != nullptr) exit_hook(status);

@@ -35,9 +35,14 @@ void set_exit_steps(const exit_step_table& steps);
 // Deletes the files of the run and releases what the run made
 // (engine_reset); runs at most once per run.
 void engine_cleanup();
+// The same clean-up on the way out of the process: the steps above are all
+// taken, but without an exit hook (the control program's case: the process
+// ends right after) the run's memory is left to the end of the process
+// instead of being released. With a hook, as engine_cleanup.
+void engine_cleanup_for_exit();
 // Whether engine_cleanup has begun.
 bool engine_cleanup_started();
-// engine_cleanup, then ends the process with the status (close_output may
+// engine_cleanup_for_exit, then ends the process with the status (close_output may
 // make it 1 instead of 0 when the program's own output was lost), or by the
 // stop signal that came (platform.h).
 [[noreturn]] void engine_exit(int status);

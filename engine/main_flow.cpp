@@ -187,7 +187,7 @@ int engine_main(int argc, char** argv) {
     int status_sum = run_phases();
     engine_check_interrupt();
 
-    engine_cleanup();
+    engine_cleanup_for_exit();
     return engine_close_output(status_sum == STATUS_SUCCESS ? STATUS_SUCCESS : STATUS_FAILED);
 }
 

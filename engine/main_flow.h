@@ -2,7 +2,9 @@
 // the close of standard output at the end of the process.
 #pragma once
 
-// Runs the whole build; 0 when every tool succeeded, else 1.
+// Runs the whole build; 0 when every tool succeeded, else 1. The process is
+// to end with that status: the run's memory is left to its end, unless an
+// exit hook is installed (engine_cleanup_for_exit, exit.h).
 int engine_main(int argc, char** argv);
 // The steps of the ways out (exit.h), memory manager, option search list,
 // lists and extension defaults; after the target's registration, before the

@@ -96,6 +96,32 @@ TEST_F(EngineRecord, the_cleanup_resets_the_record_and_stays_done_until_the_next
     EXPECT_FALSE(engine_cleanup_started());
 }
 
+// The clean-up alone never leaves through the exit hook.
+[[noreturn]] void exit_hook_not_taken(int) {
+    std::abort();
+}
+
+// On the way out of the process the clean-up leaves the record as it is, its
+// names still reachable from it; a program that runs the engine again in the
+// same process (it installs an exit hook) gets the record back at its start.
+TEST_F(EngineRecord, the_cleanup_for_exit_releases_the_record_only_for_a_run_in_the_process) {
+    for (bool in_process : {false, true}) {
+        SCOPED_TRACE(in_process ? "with an exit hook" : "without an exit hook");
+        flow_start_engine();
+        leave_a_run_behind();
+        eng.cleanup_started = false;
+        eng.unregistered_temp[0] = '\0';
+        strlist* c_files = eng.c_files;
+        set_engine_exit_hook(in_process ? exit_hook_not_taken : nullptr);
+        engine_cleanup_for_exit();
+        set_engine_exit_hook(nullptr);
+        EXPECT_TRUE(engine_cleanup_started());
+        EXPECT_EQ(eng.c_files, in_process ? nullptr : c_files);
+        EXPECT_EQ(eng.verbose, in_process ? 0 : 1);
+        engine_reset();
+    }
+}
+
 TEST_F(EngineRecord, list_words_are_copies_and_joined_words_are_one_element) {
     strlist* list = strlist_new(2);
     std::string word = "-e";
