@@ -254,6 +254,10 @@ struct engine_state {
     // The program path of each tool type for the steps that work where the
     // run started, made at the type's first run (owned).
     dstring* tool_paths[TOOL_TYPE_COUNT] = {};
+    // The directory the tools are started from, found at the run's first
+    // program path: VELKBIN's text of env_value, else home_dir; null: none.
+    bool tool_dir_found = false;
+    const char* tool_dir = nullptr;
     // The control program's own directory (owned).
     char* home_dir = nullptr;
     // Whether the run does C++ work as far as the warnings of the C compiler
@@ -351,11 +355,11 @@ typedef dstring* (*cc_target_name_fn)();
 typedef dstring* (*cc_kept_text_fn)();  // the target keeps the result
 typedef void (*cc_incr_link_fn)(int tool_type, strlist* args);
 typedef void (*cc_lc_default_fn)(strlist* args);
-// Fills the command of a tool run. The options' own words and the input,
-// output and auxiliary names go into it as they are, borrowed (the run
-// releases only the words made for it), so that a run with thousands of
-// options copies none of them.
-typedef void (*cc_cmdline_fn)(strlist* command, int tool_type, const char* program,
+// Fills the command of a tool run. The program path, the options' own words
+// and the input, output and auxiliary names go into it as they are,
+// borrowed (the run releases only the words made for it), so that a run
+// with thousands of options copies none of them.
+typedef void (*cc_cmdline_fn)(strlist* command, int tool_type, dstring* program,
                               const strlist* options, dstring* input, dstring* output,
                               dstring* aux);
 typedef void (*cc_input_args_fn)(strlist* command, dstring* input, dstring* aux);

@@ -63,14 +63,19 @@ dstring* tool_path(int tool_type) {
     // cannot be started and is reported as such by the run.
     const char* name = progname != nullptr ? name_text(progname) : "";
 
-    const char* directory = env_value("VELKBIN");
-    if (directory == nullptr && eng.home_dir != nullptr && eng.home_dir[0] != '\0') {
-        directory = eng.home_dir;
+    if (!eng.tool_dir_found) {
+        eng.tool_dir = env_value("VELKBIN");
+        if (eng.tool_dir == nullptr && eng.home_dir != nullptr && eng.home_dir[0] != '\0') {
+            eng.tool_dir = eng.home_dir;
+        }
+        eng.tool_dir_found = true;
     }
+    const char* directory = eng.tool_dir;
     if (directory == nullptr) return dstring_new(name);
 
     // A relative directory holds for the directory the run started in, also
     // while the instantiations are compiled elsewhere.
+    if (workdir_selected() == nullptr) return name_from_path(path_join(directory, name));
     dstring* reachable = start_relative_name(directory);
     char* joined = path_join(dstring_text(reachable), name);
     dstring_free(reachable);
@@ -127,11 +132,11 @@ void add_error_file_words(strlist* command, const tool_kind& kind, dstring* inpu
 }
 
 // Program, output, error-file words, options, auxiliary file and input.
-void build_command(strlist* command, int tool_type, const char* program, const strlist* options,
+void build_command(strlist* command, int tool_type, dstring* program, const strlist* options,
                    dstring* input, dstring* output, dstring* aux) {
     const tool_kind* row = tool_kind_of(tool_type);
     const tool_kind& kind = row != nullptr ? *row : PLAIN_TOOL;
-    list_add_word(command, program);
+    strlist_add(command, program);
     if (output != nullptr) add_output_words(command, kind, output);
     if (eng.error_files) add_error_file_words(command, kind, input, output);
     for (uint32_t i = 0; i < strlist_count(options); ++i)
@@ -153,15 +158,16 @@ void build_command(strlist* command, int tool_type, const char* program, const s
 
 void tool_command_free(strlist* command, const tool_words* borrowed) {
     // The options' words stand in the command in their order, each one
-    // where the builder put it; any other word but the three names is the
-    // run's own.
+    // where the builder put it; any other word but the program path and
+    // the three names is the run's own.
     uint32_t next = 0;
     const strlist* options = borrowed->options;
     for (uint32_t i = 0; i < strlist_count(command); ++i) {
         void* word = strlist_get(command, i);
         if (next < strlist_count(options) && word == strlist_get(options, next)) {
             ++next;
-        } else if (word != borrowed->input && word != borrowed->output && word != borrowed->aux) {
+        } else if (word != borrowed->input && word != borrowed->output && word != borrowed->aux &&
+                   word != borrowed->program) {
             dstring_free(static_cast<dstring*>(word));
         }
     }
@@ -491,17 +497,15 @@ tool_job* tool_prepare(int tool_type, const strlist* options, dstring* input, ds
     job->input = input;
     job->output = output;
     job->per_file = per_file;
-    job->borrowed = {options, input, output, aux};
     job->program = program_path(tool_type, &job->owns_program);
+    job->borrowed = {options, input, output, aux, job->program};
     // Room for the options and the few words around them from the start:
     // a vector of thousands of options is not grown ten times over.
     job->command = strlist_new(strlist_count(options) + 10);
     if (hooks.cc_cmdline_func != nullptr) {
-        hooks.cc_cmdline_func(job->command, tool_type, dstring_text(job->program), options, input,
-                              output, aux);
+        hooks.cc_cmdline_func(job->command, tool_type, job->program, options, input, output, aux);
     } else {
-        build_command(job->command, tool_type, dstring_text(job->program), options, input, output,
-                      aux);
+        build_command(job->command, tool_type, job->program, options, input, output, aux);
     }
     job->argv = argv_of(job->command);
 

@@ -17,13 +17,14 @@ int run_tool(int tool_type, const strlist* options, dstring* input, dstring* out
 // search. A new dstring.
 dstring* tool_path(int tool_type);
 
-// What a run's command borrows from its caller: the options' words and the
-// names of the files (each may be null).
+// What a run's command borrows from its caller: the options' words, the
+// names of the files and the program path (each may be null).
 struct tool_words {
     const strlist* options;
     const dstring* input;
     const dstring* output;
     const dstring* aux;
+    const dstring* program;
 };
 // Releases a run's command: the words made for the run, not those it
 // borrows.

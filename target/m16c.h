@@ -26,7 +26,7 @@ extern int m16c_fptrap;
 dstring* m16c_progname(int tool_type);
 dstring* m16c_target_name();
 dstring* m16c_lib_name(int tool_type, int kind);
-void m16c_cmdline(strlist* command, int tool_type, const char* program, const strlist* options,
+void m16c_cmdline(strlist* command, int tool_type, dstring* program, const strlist* options,
                   dstring* input, dstring* output, dstring* aux);
 int m16c_option(const option_entry* entry, const char* value);
 int m16c_control(const char* argument);

@@ -245,9 +245,9 @@ bool warnings_suppressed(int tool_type) {
 
 }  // namespace
 
-void m16c_cmdline(strlist* command, int tool_type, const char* program, const strlist* options,
+void m16c_cmdline(strlist* command, int tool_type, dstring* program, const strlist* options,
                   dstring* input, dstring* output, dstring*) {
-    strlist_add(command, dstring_new(program));
+    strlist_add(command, program);
     for (uint32_t i = 0; i < strlist_count(options); ++i)
         strlist_add(command, strlist_get(options, i));
     if (warnings_suppressed(tool_type)) strlist_add(command, dstring_new("-w"));

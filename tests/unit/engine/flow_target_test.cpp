@@ -144,16 +144,18 @@ std::string command_line(int tool_type, void (*setup)(), bool with_output = true
     strlist_add(options, dstring_new("-DX=a b"));
     dstring* input = dstring_new("a.src");
     dstring* output = dstring_new("a.obj");
+    dstring* program = dstring_new("C:\\bin\\tool");
     strlist* command = strlist_new(0);
-    hooks.cc_cmdline_func(command, tool_type, "C:\\bin\\tool", options, input,
+    hooks.cc_cmdline_func(command, tool_type, program, options, input,
                           with_output ? output : nullptr, input);
     std::string words;
     for (uint32_t i = 0; i < strlist_count(command); ++i) {
         words +=
             "[" + std::string(dstring_text(static_cast<dstring*>(strlist_get(command, i)))) + "]";
     }
-    const tool_words borrowed = {options, input, with_output ? output : nullptr, input};
+    const tool_words borrowed = {options, input, with_output ? output : nullptr, input, program};
     tool_command_free(command, &borrowed);
+    dstring_free(program);
     strlist_destroy(options, strlist_release_dstring);
     dstring_free(input);
     dstring_free(output);
