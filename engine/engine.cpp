@@ -54,10 +54,9 @@ constexpr std::array<list_member, NAME_LIST_COUNT> all_name_lists() {
 
 constexpr std::array<list_member, NAME_LIST_COUNT> name_lists = all_name_lists();
 
-// Lists whose elements belong to someone else: the option rows are static,
-// each chain's names belong to its compile chain.
+// Lists whose elements belong to someone else: each chain's names belong to
+// its compile chain.
 strlist* engine_state::*const borrowing_lists[] = {
-    &engine_state::option_list,
     &engine_state::active_chains,
 };
 

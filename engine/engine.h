@@ -84,13 +84,27 @@ struct argument_cursor {
     bool owns_vector = false;
 };
 
-// The rows of option_list grouped by the second character of their names
-// (options): an option can only match a row whose name has its own second
-// character. Rebuilt when the list it was made for is replaced or grows.
-struct option_row_index {
-    const strlist* list = nullptr;
+// Option rows in search order, and the same rows grouped by the second
+// character of their names, each group in search order (options): an option
+// can only match a row whose name has its own second character. Group c is
+// grouped[group_start[c]] up to grouped[group_start[c + 1]].
+constexpr std::size_t OPTION_GROUPS = 256;
+struct option_block {
+    const option_entry* const* rows = nullptr;
     uint32_t count = 0;
-    std::array<std::vector<uint32_t>, 256> by_second;
+    const option_entry* const* grouped = nullptr;
+    const uint32_t* group_start = nullptr;  // OPTION_GROUPS + 1 entries
+};
+
+// The search list, block by block: the engine's -W rows, the target's first
+// table, the engine's own tables, the target's second table. The engine's
+// blocks are made when the program is compiled (option_tables.h); the
+// target's, registered at run time, are grouped into the storage below.
+struct option_search_list {
+    std::array<option_block, 4> blocks;
+    // For each of the target's tables its rows, then the same grouped.
+    std::vector<const option_entry*> target_rows;
+    std::array<std::array<uint32_t, OPTION_GROUPS + 1>, 2> target_group_start;
 };
 
 // The position of the first element of recompile_opts with each text
@@ -239,10 +253,9 @@ struct engine_state {
     // (engine_release_lists frees it once).
     dstring* option_word = nullptr;
 
-    // Option search list: pointers to option_entry rows (not copied), and
-    // its index.
-    strlist* option_list = nullptr;
-    option_row_index option_rows;
+    // Option search list: pointers to the static option_entry rows (never
+    // copied).
+    option_search_list option_search;
 
     // ---- Values the run derives while it reads its arguments and builds.
     argument_cursor arguments;

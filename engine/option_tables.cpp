@@ -5,16 +5,23 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 
 #include "engine/tool_kinds.h"
 
 // ---------------------------------------------------------------------------------
 // The -W rows, one for each tool kind that has one (tool_kinds.h): a word for
 // that tool, passed on as it stands (the replacement is empty, so only the
-// value reaches the tool). Each row ends the search, so that "-Wcp..." never
-// reaches the "-Wc" row; build_option_list sorts them.
+// value reaches the tool). They are searched by name, descending, and each
+// row ends the search, so that "-Wcp..." never reaches the "-Wc" row.
 namespace {
 constexpr uint32_t PASS = OPT_FINAL | OPT_GLUE | OPT_ARG_EITHER;
+
+constexpr bool name_before(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return static_cast<unsigned char>(*a) > static_cast<unsigned char>(*b);
+}
 
 constexpr std::array<option_entry, PASS_OPTION_COUNT + 1> pass_rows() {
     std::array<option_entry, PASS_OPTION_COUNT + 1> rows = {};  // closed by a null row
@@ -22,7 +29,13 @@ constexpr std::array<option_entry, PASS_OPTION_COUNT + 1> pass_rows() {
     for (const tool_kind& kind : tool_kinds) {
         if (kind.pass_option == nullptr) continue;
         const uint32_t recorded = kind.pass_recorded ? uint32_t{OPT_RECOMPILE} : 0;
-        rows[at++] = {kind.pass_option, "", PASS | recorded | kind.route};
+        option_entry row = {kind.pass_option, "", PASS | recorded | kind.route};
+        // Into its place by name among those before it.
+        std::size_t place = at++;
+        for (; place > 0 && name_before(row.name, rows[place - 1].name); --place) {
+            rows[place] = rows[place - 1];
+        }
+        rows[place] = row;
     }
     return rows;
 }
@@ -70,7 +83,7 @@ constexpr uint32_t SEPARATE_GLUED_RECORDED = OPT_GLUE | OPT_ARG_SEPARATE | OPT_R
 constexpr uint32_t ATTACHED_GLUED = OPT_GLUE | OPT_ARG_ATTACHED;
 }  // namespace
 
-const option_entry engine_main_options[] = {
+constexpr option_entry engine_main_options[] = {
     // The C compiler, for user sources and for generated C alike.
     {"-A", nullptr, GLUED_RECORDED | OPT_C},
     {"-D", nullptr, GLUED_RECORDED | OPT_C},
@@ -317,10 +330,53 @@ const option_entry engine_main_options[] = {
 // (engine/trace.cpp). "-t" and "-tmp" take no value and match only
 // themselves, so they never take "-trace".
 
-const option_entry engine_added_options[] = {
+constexpr option_entry engine_added_options[] = {
     {"--dependency_file", nullptr, OPT_ARG_SEPARATE | reacts(REACT_DEPENDENCY_FILE)},
     {"-j", nullptr, reacts(REACT_JOBS)},
     {"-j", nullptr, OPT_ARG_ATTACHED | reacts(REACT_JOBS)},
     {"-trace", nullptr, OPT_ARG_SEPARATE | reacts(REACT_TRACE)},
     {nullptr, nullptr, 0},
 };
+
+// ---------------------------------------------------------------------------------
+// The engine's blocks of the search list with their groups, made when the
+// program is compiled and the same for every run.
+namespace {
+
+template <std::size_t COUNT>
+struct fixed_block {
+    std::array<const option_entry*, COUNT> rows = {};
+    std::array<const option_entry*, COUNT> grouped = {};
+    std::array<uint32_t, OPTION_GROUPS + 1> group_start = {};
+
+    constexpr option_block block() const {
+        return {rows.data(), static_cast<uint32_t>(COUNT), grouped.data(), group_start.data()};
+    }
+};
+
+// The rows of the tables one after the other, grouped.
+template <std::size_t COUNT>
+constexpr fixed_block<COUNT> block_of(std::initializer_list<const option_entry*> tables) {
+    fixed_block<COUNT> made;
+    std::size_t at = 0;
+    for (const option_entry* table : tables) {
+        for (const option_entry* row = table; row->name != nullptr; ++row) made.rows[at++] = row;
+    }
+    group_option_rows(made.rows.data(), static_cast<uint32_t>(COUNT), made.grouped.data(),
+                      made.group_start.data());
+    return made;
+}
+
+constexpr fixed_block<PASS_OPTION_COUNT> pass_block =
+    block_of<PASS_OPTION_COUNT>({pass_option_rows.data()});
+
+constexpr std::size_t OWN_ROW_COUNT = option_rows_in(format_option_rows.data()) +
+                                      option_rows_in(engine_main_options) +
+                                      option_rows_in(engine_added_options);
+constexpr fixed_block<OWN_ROW_COUNT> own_block =
+    block_of<OWN_ROW_COUNT>({format_option_rows.data(), engine_main_options, engine_added_options});
+
+}  // namespace
+
+constexpr option_block engine_pass_block = pass_block.block();
+constexpr option_block engine_own_block = own_block.block();

@@ -5,7 +5,7 @@
 #include "engine/options.h"
 
 // The engine's tables, each closed by a row with a null name.
-// The -W rows, made from tool_kinds.
+// The -W rows, made from tool_kinds, in their search order.
 extern const option_entry* const engine_w_options;
 // The rows of the locator output formats, made from locator_formats.
 extern const option_entry* const engine_format_options;
@@ -13,3 +13,9 @@ extern const option_entry engine_main_options[];
 // Options of this program beyond the tables above, searched after the main
 // table; no row of theirs matches what a row above would match.
 extern const option_entry engine_added_options[];
+
+// The engine's blocks of the search list (build_option_list), grouped when
+// the program is compiled: the -W rows in their search order, and the
+// formats', the main and the added rows.
+extern const option_block engine_pass_block;
+extern const option_block engine_own_block;

@@ -21,66 +21,44 @@
 #include "engine/trace.h"
 #include "platform/platform.h"
 
-// ---- the search list: pointers to the table rows (never copied), in the order
-// in which process_option tries them, and its index by the second character
-// of the row names (eng.option_rows). An option can only match a row whose
+// ---- the search list: blocks of pointers to the table rows (never copied), in
+// the order in which process_option tries them, each with its rows grouped by
+// the second character of their names. An option can only match a row whose
 // name has its own second character, so process_option tries just those
 // rows, still in search order.
 
 namespace {
 
-constexpr uint32_t INITIAL_ROWS = 200;
+enum search_block : std::size_t { PASS_BLOCK, TARGET_FIRST, ENGINE_OWN, TARGET_SECOND };
 
-void add_rows(strlist* list, const option_entry* table) {
-    for (const option_entry* row = table; row && row->name; ++row) {
-        // The list holds untyped pointers; the rows are only ever read.
-        strlist_add(list, const_cast<option_entry*>(row));
-    }
-}
-
-// Sorting under this order puts "-Wcp" before its prefix "-Wc".
-int by_name_descending(const void* a, const void* b) {
-    return std::strcmp(static_cast<const option_entry*>(b)->name,
-                       static_cast<const option_entry*>(a)->name);
-}
-
-// Groups the rows of the list afresh.
-void option_index_rebuild(const strlist* list) {
-    option_row_index& row_index = eng.option_rows;
-    for (std::vector<uint32_t>& rows : row_index.by_second) rows.clear();
-    row_index.list = list;
-    row_index.count = strlist_count(list);
-    for (uint32_t i = 0; i < row_index.count; ++i) {
-        const auto* row = static_cast<const option_entry*>(strlist_get(list, i));
-        if (!row || !row->name) break;  // a row without a name ends the search
-        const char second = row->name[0] ? row->name[1] : '\0';
-        row_index.by_second[static_cast<unsigned char>(second)].push_back(i);
-    }
-}
-
-// Positions in eng.option_list, ascending. Follows the list when it was
-// replaced or has grown since the last call.
-const std::vector<uint32_t>& option_rows_by_second(char second) {
-    const option_row_index& row_index = eng.option_rows;
-    if (row_index.list != eng.option_list || row_index.count != strlist_count(eng.option_list)) {
-        option_index_rebuild(eng.option_list);
-    }
-    return row_index.by_second[static_cast<unsigned char>(second)];
+// A target's table: its rows (a row without a name ends them), and the same
+// grouped, from `at` on in eng.option_search.target_rows, which has room.
+option_block target_block(const option_entry* table, std::size_t& at,
+                          std::array<uint32_t, OPTION_GROUPS + 1>& group_start) {
+    const std::size_t count = option_rows_in(table);
+    if (count == 0) return {};
+    const option_entry** rows = eng.option_search.target_rows.data() + at;
+    const option_entry** grouped = rows + count;
+    at += 2 * count;
+    for (std::size_t i = 0; i < count; ++i) rows[i] = &table[i];
+    group_option_rows(rows, static_cast<uint32_t>(count), grouped, group_start.data());
+    return {rows, static_cast<uint32_t>(count), grouped, group_start.data()};
 }
 
 }  // namespace
 
 void build_option_list() {
-    strlist* list = strlist_new(INITIAL_ROWS);
-    add_rows(list, engine_w_options);
-    strlist_sort(list, by_name_descending);  // the -W rows are all the list holds yet
-    add_rows(list, hooks.cc_option_table);
-    add_rows(list, engine_format_options);
-    add_rows(list, engine_main_options);
-    add_rows(list, engine_added_options);
-    add_rows(list, hooks.cc_option_table2);
-    eng.option_list = list;
-    option_index_rebuild(list);
+    option_search_list& search = eng.option_search;
+    search.target_rows.assign(
+        2 * (option_rows_in(hooks.cc_option_table) + option_rows_in(hooks.cc_option_table2)),
+        nullptr);
+    std::size_t at = 0;
+    search.blocks[PASS_BLOCK] = engine_pass_block;
+    search.blocks[TARGET_FIRST] =
+        target_block(hooks.cc_option_table, at, search.target_group_start[0]);
+    search.blocks[ENGINE_OWN] = engine_own_block;
+    search.blocks[TARGET_SECOND] =
+        target_block(hooks.cc_option_table2, at, search.target_group_start[1]);
 }
 
 // ---- looking an option up and dispatching every row that matches ---------------
@@ -160,19 +138,15 @@ void dispatch(const option_entry* row, const char* value) {
     if (row->flags & OPT_RECOMPILE) add_recompile_option(row, value);
 }
 
-}  // namespace
-
-void process_option(const char* argument) {
-    int matches = 0;
-    following_argument following;
-    eng.option_word = nullptr;
+// Tries the rows of the block that can match the argument, in search order;
+// false once a row ends the search.
+bool search_block_rows(const option_block& block, const char* argument, int& matches,
+                       following_argument& following) {
+    if (block.count == 0) return true;
     // An empty text has no second character to read.
-    const char second = argument[0] ? argument[1] : '\0';
-
-    // Only the rows whose names share the option's second character can
-    // match; the index hands them over in search order.
-    for (uint32_t position : option_rows_by_second(second)) {
-        const auto* row = static_cast<const option_entry*>(strlist_get(eng.option_list, position));
+    const auto group = static_cast<unsigned char>(argument[0] != '\0' ? argument[1] : '\0');
+    for (uint32_t i = block.group_start[group]; i < block.group_start[group + 1]; ++i) {
+        const option_entry* row = block.grouped[i];
         const size_t length = std::strlen(row->name);
         if (std::strncmp(row->name, argument, length) != 0) continue;
         const char* value = row_value(row, argument + length, following);
@@ -180,8 +154,20 @@ void process_option(const char* argument) {
 
         ++matches;
         dispatch(row, value);
-        if (hooks.cc_option_func && hooks.cc_option_func(row, value) != 0) break;
-        if (row->flags & OPT_FINAL) break;
+        if (hooks.cc_option_func && hooks.cc_option_func(row, value) != 0) return false;
+        if (row->flags & OPT_FINAL) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void process_option(const char* argument) {
+    int matches = 0;
+    following_argument following;
+    eng.option_word = nullptr;
+    for (const option_block& block : eng.option_search.blocks) {
+        if (!search_block_rows(block, argument, matches, following)) break;
     }
     if (matches == 0) msg_error(MSG_UNRECOGNIZED_OPTION, argument);
 }

@@ -1,11 +1,13 @@
 // Option processing: table rows whose flag words name the receiving tools.
 //
-// Every argument beginning with "-" is looked up in option_list (built once by
-// build_option_list); each row that matches routes the option to the tool
+// Every argument beginning with "-" is looked up in the search list
+// (eng.option_search, put together once by build_option_list); each row that
+// matches routes the option to the tool
 // lists its flags name, may make the engine react, may record it for the
 // recompilation command, and may end the search.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/engine.h"
@@ -104,7 +106,40 @@ constexpr engine_reaction format_reaction(std::size_t row) {
     return static_cast<engine_reaction>(REACT_FORMAT + row);
 }
 
-// Fills eng.option_list in search order: the -W rows (sorted by name,
+// The rows of a table (none for null) up to the row without a name that
+// closes it.
+constexpr std::size_t option_rows_in(const option_entry* table) {
+    std::size_t count = 0;
+    while (table != nullptr && table[count].name != nullptr) ++count;
+    return count;
+}
+
+// The group of the row in its option_block: the second character of its name.
+constexpr unsigned char option_group(const option_entry* row) {
+    return static_cast<unsigned char>(row->name[0] != '\0' ? row->name[1] : '\0');
+}
+
+// Fills grouped (count entries) and group_start (OPTION_GROUPS + 1) with the
+// rows grouped by option_group, each group in the rows' order. The engine's
+// blocks are grouped so when the program is compiled, the target's when it
+// is registered.
+constexpr void group_option_rows(const option_entry* const* rows, uint32_t count,
+                                 const option_entry** grouped, uint32_t* group_start) {
+    for (std::size_t group = 0; group <= OPTION_GROUPS; ++group) group_start[group] = 0;
+    for (uint32_t i = 0; i < count; ++i) ++group_start[option_group(rows[i]) + 1];
+    for (std::size_t group = 1; group <= OPTION_GROUPS; ++group) {
+        group_start[group] += group_start[group - 1];
+    }
+    // Each row goes to the end of its group so far; the starts move on with
+    // it and are moved back afterwards.
+    for (uint32_t i = 0; i < count; ++i) grouped[group_start[option_group(rows[i])]++] = rows[i];
+    for (std::size_t group = OPTION_GROUPS; group > 0; --group) {
+        group_start[group] = group_start[group - 1];
+    }
+    group_start[0] = 0;
+}
+
+// Puts eng.option_search together in search order: the -W rows (by name,
 // descending, so "-Wcp" is tried before "-Wc"), the target's first table, the
 // output formats, the main table, the engine's added rows, the target's
 // second table.

@@ -59,7 +59,7 @@ TEST_F(EngineRecord, reset_returns_every_group_of_the_record_to_its_start) {
     EXPECT_EQ(eng.inst_dir, nullptr);
     EXPECT_EQ(eng.c_files, nullptr);
     EXPECT_EQ(eng.recompile_opts, nullptr);
-    EXPECT_EQ(eng.option_list, nullptr);
+    EXPECT_EQ(eng.option_search.blocks[0].count, 0u);
     EXPECT_EQ(eng.base_file, nullptr);
     EXPECT_EQ(eng.tool_progname[TOOL_CC], nullptr);
     EXPECT_EQ(eng.home_dir, nullptr);

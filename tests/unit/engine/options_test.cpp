@@ -12,7 +12,7 @@ namespace {
 using words = std::vector<std::string>;
 
 // ---- the search list --------------------------------------------------------
-// The search order of option_list.
+// The search order of the search list.
 std::vector<const option_entry*> rows_of(const option_entry* table) {
     std::vector<const option_entry*> rows;
     for (const option_entry* row = table; row->name; ++row) rows.push_back(row);
@@ -21,8 +21,8 @@ std::vector<const option_entry*> rows_of(const option_entry* table) {
 
 std::vector<const option_entry*> listed_rows() {
     std::vector<const option_entry*> rows;
-    for (uint32_t i = 0; i < strlist_count(eng.option_list); ++i) {
-        rows.push_back(static_cast<const option_entry*>(strlist_get(eng.option_list, i)));
+    for (const option_block& block : eng.option_search.blocks) {
+        rows.insert(rows.end(), block.rows, block.rows + block.count);
     }
     return rows;
 }
@@ -64,6 +64,38 @@ TEST_F(OptionsEngine, second_target_table_searched_last) {
     EXPECT_EQ(texts(eng.link_opts), (words{"-w0", "-wlast", "-p4"}));
     EXPECT_EQ(texts(eng.lc_opts), (words{"-w0", "-p4"}));
     EXPECT_EQ(eng.verbose, 1);
+}
+
+// Each block's groups hold exactly its rows whose names have the group's
+// second character, in the block's order: the engine's groups are made when
+// the program is compiled, and must not drift from the tables.
+TEST_F(OptionsEngine, every_group_holds_the_rows_of_its_second_character_in_search_order) {
+    static const option_entry second[] = {
+        {"-w", "-wlast", OPT_LINK},
+        {"", nullptr, OPT_LINK},
+        {"-Wx", nullptr, OPT_LINK},
+        {nullptr, nullptr, 0},
+    };
+    set_cc_option_tables(m16c_option_table, second);
+    restart_engine();
+    for (const option_block& block : eng.option_search.blocks) {
+        ASSERT_GT(block.count, 0u);
+        EXPECT_EQ(block.group_start[0], 0u);
+        EXPECT_EQ(block.group_start[OPTION_GROUPS], block.count);
+        for (std::size_t group = 0; group < OPTION_GROUPS; ++group) {
+            std::vector<const option_entry*> expected;
+            for (const option_entry* const* row = block.rows; row != block.rows + block.count;
+                 ++row) {
+                const std::string name = (*row)->name;
+                const auto second_char = static_cast<unsigned char>(name.size() > 1 ? name[1] : 0);
+                if (second_char == group) expected.push_back(*row);
+            }
+            const std::vector<const option_entry*> grouped(
+                block.grouped + block.group_start[group],
+                block.grouped + block.group_start[group + 1]);
+            EXPECT_EQ(grouped, expected) << "group " << group;
+        }
+    }
 }
 
 // Without target tables the engine's own rows stand alone.
