@@ -376,7 +376,11 @@ typedef void (*cc_cmdline_fn)(strlist* command, int tool_type, dstring* program,
                               const strlist* options, dstring* input, dstring* output,
                               dstring* aux);
 typedef void (*cc_input_args_fn)(strlist* command, dstring* input, dstring* aux);
-typedef int (*cc_cmdfile_opt_fn)(int tool_type, dstring* cmdfile, dstring** option,
+// Whether the tool takes its words in a command file and, when it does, the
+// option that names the file to it (*option, a text of the target's that
+// lives for the run) and the option's argument (*argument: the command
+// file's name itself, borrowed, or a new dstring the run releases).
+typedef int (*cc_cmdfile_opt_fn)(int tool_type, dstring* cmdfile, const char** option,
                                  dstring** argument);
 // Appends one word to the text of a command file, which goes out in one
 // piece once every word is in.

@@ -57,12 +57,16 @@ dstring* derive_name(const char* name, const char* extension, int drop_directory
             if (*p == '\\' || *p == '/' || *p == ':') rest = p + 1;
         }
     }
-    dstring* derived = dstring_new(rest);
     // The last dot of what is left: with the directory kept, a dot in a
     // directory name counts when the file name itself has none.
     const char* dot = std::strrchr(rest, '.');
-    if (dot != nullptr) dstring_set_length(derived, static_cast<int>(dot - rest));
-    if (extension != nullptr) dstring_add(derived, extension);
+    const std::size_t stem =
+        dot != nullptr ? static_cast<std::size_t>(dot - rest) : std::strlen(rest);
+    const std::size_t added = extension != nullptr ? std::strlen(extension) : 0;
+    // Sized for the whole name at once: the stem is never grown.
+    dstring* derived = dstring_alloc(static_cast<int>(stem + added + 1));
+    dstring_add_bytes(derived, rest, static_cast<uint32_t>(stem));
+    if (extension != nullptr) dstring_add_bytes(derived, extension, static_cast<uint32_t>(added));
     return derived;
 }
 

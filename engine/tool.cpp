@@ -47,8 +47,8 @@ struct tool_job {
     // option and argument that name it to the tool.
     dstring* cmdfile;
     dstring* cmdfile_anchored;
-    dstring* option;
-    dstring* argument;
+    const char* option;
+    dstring* argument;  // the job's, unless it is cmdfile
     char* short_argv[4];
     // The retry of a bare program name beside the control program.
     char* beside;
@@ -363,12 +363,12 @@ void tool_write_word(int tool_type, dstring* text, const char* word) {
 namespace {
 
 // Whether the tool reads a command file, and with which option and argument.
-int cmdfile_wanted(int tool_type, dstring* cmdfile, dstring** option, dstring** argument) {
+int cmdfile_wanted(int tool_type, dstring* cmdfile, const char** option, dstring** argument) {
     if (hooks.cc_cmdfile_opt_func != nullptr) {
         return hooks.cc_cmdfile_opt_func(tool_type, cmdfile, option, argument);
     }
-    *option = dstring_new("-f");
-    *argument = dstring_copy(cmdfile);
+    *option = "-f";
+    *argument = cmdfile;
     return 1;
 }
 
@@ -389,16 +389,13 @@ char* text_of(dstring* word) {
     return word != nullptr ? dstring_text(word) : const_cast<char*>("");
 }
 
-void release_name(dstring*& name) {
-    dstring_free(name);
-    name = nullptr;
-}
-
 // The names of the command file and of what names it to the tool.
 void release_cmdfile_names(tool_job* job) {
-    release_name(job->cmdfile);
-    release_name(job->option);
-    release_name(job->argument);
+    if (job->argument != job->cmdfile) dstring_free(job->argument);
+    dstring_free(job->cmdfile);
+    job->argument = nullptr;
+    job->cmdfile = nullptr;
+    job->option = nullptr;
 }
 
 // Takes the name off the list of command files under way.
@@ -448,7 +445,7 @@ void write_cmdfile(tool_job* job) {
         dstring_free(text);
         if (written != 0) msg_error(MSG_CLOSE_ERROR);
         job->short_argv[0] = job->argv[0];
-        job->short_argv[1] = text_of(job->option);
+        job->short_argv[1] = const_cast<char*>(job->option != nullptr ? job->option : "");
         job->short_argv[2] = text_of(job->argument);
         job->short_argv[3] = nullptr;
         job->run.argv = job->short_argv;

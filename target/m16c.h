@@ -32,7 +32,7 @@ int m16c_option(const option_entry* entry, const char* value);
 int m16c_control(const char* argument);
 void m16c_args_start();
 void m16c_args_done();
-int m16c_cmdfile_opt(int tool_type, dstring* cmdfile, dstring** option, dstring** argument);
+int m16c_cmdfile_opt(int tool_type, dstring* cmdfile, const char** option, dstring** argument);
 int m16c_cmdfile_write(int tool_type, dstring* text, const char* argument);
 // Keeps the target's own options that begin with "-f" away from the
 // command-file reader.

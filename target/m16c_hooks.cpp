@@ -262,10 +262,10 @@ void m16c_cmdline(strlist* command, int tool_type, dstring* program, const strli
     if (input != nullptr) strlist_add(command, input);
 }
 
-int m16c_cmdfile_opt(int tool_type, dstring* cmdfile, dstring** option, dstring** argument) {
+int m16c_cmdfile_opt(int tool_type, dstring* cmdfile, const char** option, dstring** argument) {
     if (!tool_of(tool_type).command_file) return 0;
-    *option = dstring_new("-f");
-    *argument = dstring_new(dstring_text(cmdfile));
+    *option = "-f";
+    *argument = cmdfile;
     return 1;
 }
 

@@ -214,16 +214,14 @@ TEST_F(FlowTarget, cxx_mode_by_stop_options_and_inputs) {
 
 TEST_F(FlowTarget, command_file_words) {
     dstring* cmdfile = dstring_new("cc12.cmd");
-    dstring* option = nullptr;
+    const char* option = nullptr;
     dstring* argument = nullptr;
     EXPECT_EQ(hooks.cc_cmdfile_opt_func(12, cmdfile, &option, &argument), 0);
     EXPECT_EQ(option, nullptr);
     EXPECT_EQ(hooks.cc_cmdfile_opt_func(TOOL_ASM, cmdfile, &option, &argument), 1);
-    EXPECT_EQ(text(option), "-f");
-    EXPECT_EQ(text(argument), "cc12.cmd");
-    EXPECT_NE(argument, cmdfile);
-    dstring_free(option);
-    dstring_free(argument);
+    EXPECT_STREQ(option, "-f");
+    // The argument is the command file's name itself.
+    EXPECT_EQ(argument, cmdfile);
     dstring_free(cmdfile);
 
     struct {

@@ -186,7 +186,7 @@ TEST_F(ToolRuns, default_command_file_holds_one_word_a_line) {
 }
 
 TEST_F(ToolRuns, a_tool_without_command_file_gets_its_words_directly) {
-    hooks.cc_cmdfile_opt_func = [](int, dstring*, dstring**, dstring**) { return 0; };
+    hooks.cc_cmdfile_opt_func = [](int, dstring*, const char**, dstring**) { return 0; };
     int status = run_request(TOOL_ASM, words, "in.src", "out.obj", nullptr);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read("args.txt"),
