@@ -84,26 +84,28 @@ struct argument_cursor {
     bool owns_vector = false;
 };
 
-// Option rows in search order, and the same rows grouped by the second
-// character of their names, each group in search order (options): an option
-// can only match a row whose name has its own second character. Group c is
-// grouped[group_start[c]] up to grouped[group_start[c + 1]].
+// An option table's rows, in search order, and their positions grouped by
+// the second character of the rows' names, each group in search order
+// (options): an option can only match a row whose name has its own second
+// character. Group c is the rows at grouped[group_start[c]] up to
+// grouped[group_start[c + 1]].
 constexpr std::size_t OPTION_GROUPS = 256;
 struct option_block {
-    const option_entry* const* rows = nullptr;
+    const option_entry* rows = nullptr;
     uint32_t count = 0;
-    const option_entry* const* grouped = nullptr;
+    const uint32_t* grouped = nullptr;
     const uint32_t* group_start = nullptr;  // OPTION_GROUPS + 1 entries
 };
 
-// The search list, block by block: the engine's -W rows, the target's first
-// table, the engine's own tables, the target's second table. The engine's
-// blocks are made when the program is compiled (option_tables.h); the
-// target's, registered at run time, are grouped into the storage below.
+// The search list, table by table: the engine's -W rows, the target's first
+// table, the engine's output formats, main table and added rows, the
+// target's second table. The engine's groups are made when the program is
+// compiled (option_tables.h); the target's tables, registered at run time,
+// are grouped into the storage below.
 struct option_search_list {
-    std::array<option_block, 4> blocks;
-    // For each of the target's tables its rows, then the same grouped.
-    std::vector<const option_entry*> target_rows;
+    std::array<option_block, 6> blocks;
+    // The grouped positions of the target's first table, then its second's.
+    std::vector<uint32_t> target_grouped;
     std::array<std::array<uint32_t, OPTION_GROUPS + 1>, 2> target_group_start;
 };
 

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 
 #include "engine/tool_kinds.h"
 
@@ -339,44 +338,43 @@ constexpr option_entry engine_added_options[] = {
 };
 
 // ---------------------------------------------------------------------------------
-// The engine's blocks of the search list with their groups, made when the
-// program is compiled and the same for every run.
+// The groups of the engine's tables in the search list, made when the program
+// is compiled and the same for every run. They hold positions, not pointers:
+// a static program would otherwise relocate every one of them at its start.
 namespace {
 
 template <std::size_t COUNT>
-struct fixed_block {
-    std::array<const option_entry*, COUNT> rows = {};
-    std::array<const option_entry*, COUNT> grouped = {};
+struct table_groups {
+    std::array<uint32_t, COUNT> grouped = {};
     std::array<uint32_t, OPTION_GROUPS + 1> group_start = {};
-
-    constexpr option_block block() const {
-        return {rows.data(), static_cast<uint32_t>(COUNT), grouped.data(), group_start.data()};
-    }
 };
 
-// The rows of the tables one after the other, grouped.
 template <std::size_t COUNT>
-constexpr fixed_block<COUNT> block_of(std::initializer_list<const option_entry*> tables) {
-    fixed_block<COUNT> made;
-    std::size_t at = 0;
-    for (const option_entry* table : tables) {
-        for (const option_entry* row = table; row->name != nullptr; ++row) made.rows[at++] = row;
-    }
-    group_option_rows(made.rows.data(), static_cast<uint32_t>(COUNT), made.grouped.data(),
-                      made.group_start.data());
-    return made;
+constexpr table_groups<COUNT> groups_of(const option_entry* table) {
+    table_groups<COUNT> groups;
+    group_option_rows(table, static_cast<uint32_t>(COUNT), groups.grouped.data(),
+                      groups.group_start.data());
+    return groups;
 }
 
-constexpr fixed_block<PASS_OPTION_COUNT> pass_block =
-    block_of<PASS_OPTION_COUNT>({pass_option_rows.data()});
+template <std::size_t COUNT>
+constexpr option_block block_of(const option_entry* table, const table_groups<COUNT>& groups) {
+    return {table, static_cast<uint32_t>(COUNT), groups.grouped.data(), groups.group_start.data()};
+}
 
-constexpr std::size_t OWN_ROW_COUNT = option_rows_in(format_option_rows.data()) +
-                                      option_rows_in(engine_main_options) +
-                                      option_rows_in(engine_added_options);
-constexpr fixed_block<OWN_ROW_COUNT> own_block =
-    block_of<OWN_ROW_COUNT>({format_option_rows.data(), engine_main_options, engine_added_options});
+constexpr std::size_t MAIN_ROW_COUNT = option_rows_in(engine_main_options);
+constexpr std::size_t ADDED_ROW_COUNT = option_rows_in(engine_added_options);
+
+constexpr auto pass_groups = groups_of<PASS_OPTION_COUNT>(pass_option_rows.data());
+constexpr auto format_groups = groups_of<2 * LOCATOR_FORMAT_COUNT>(format_option_rows.data());
+constexpr auto main_groups = groups_of<MAIN_ROW_COUNT>(engine_main_options);
+constexpr auto added_groups = groups_of<ADDED_ROW_COUNT>(engine_added_options);
 
 }  // namespace
 
-constexpr option_block engine_pass_block = pass_block.block();
-constexpr option_block engine_own_block = own_block.block();
+constexpr option_block engine_pass_block = block_of(pass_option_rows.data(), pass_groups);
+constexpr std::array<option_block, 3> engine_own_blocks = {
+    block_of(format_option_rows.data(), format_groups),
+    block_of(engine_main_options, main_groups),
+    block_of(engine_added_options, added_groups),
+};

@@ -2,6 +2,8 @@
 // module's (options.h); build_option_list puts the rows in search order.
 #pragma once
 
+#include <array>
+
 #include "engine/options.h"
 
 // The engine's tables, each closed by a row with a null name.
@@ -14,8 +16,8 @@ extern const option_entry engine_main_options[];
 // table; no row of theirs matches what a row above would match.
 extern const option_entry engine_added_options[];
 
-// The engine's blocks of the search list (build_option_list), grouped when
-// the program is compiled: the -W rows in their search order, and the
-// formats', the main and the added rows.
+// The engine's tables with their groups, made when the program is compiled,
+// for the search list (build_option_list): the -W rows, and the output
+// formats, the main table and the added rows, in this order.
 extern const option_block engine_pass_block;
-extern const option_block engine_own_block;
+extern const std::array<option_block, 3> engine_own_blocks;

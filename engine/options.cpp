@@ -21,44 +21,41 @@
 #include "engine/trace.h"
 #include "platform/platform.h"
 
-// ---- the search list: blocks of pointers to the table rows (never copied), in
-// the order in which process_option tries them, each with its rows grouped by
-// the second character of their names. An option can only match a row whose
+// ---- the search list: the option tables (never copied), in the order in which
+// process_option tries them, each with its rows grouped by the second
+// character of their names. An option can only match a row whose
 // name has its own second character, so process_option tries just those
 // rows, still in search order.
 
 namespace {
 
-enum search_block : std::size_t { PASS_BLOCK, TARGET_FIRST, ENGINE_OWN, TARGET_SECOND };
-
-// A target's table: its rows (a row without a name ends them), and the same
-// grouped, from `at` on in eng.option_search.target_rows, which has room.
+// A target's table: its rows (a row without a name ends them), and their
+// groups, at `at` on in eng.option_search.target_grouped, which has room.
 option_block target_block(const option_entry* table, std::size_t& at,
                           std::array<uint32_t, OPTION_GROUPS + 1>& group_start) {
-    const std::size_t count = option_rows_in(table);
+    const auto count = static_cast<uint32_t>(option_rows_in(table));
     if (count == 0) return {};
-    const option_entry** rows = eng.option_search.target_rows.data() + at;
-    const option_entry** grouped = rows + count;
-    at += 2 * count;
-    for (std::size_t i = 0; i < count; ++i) rows[i] = &table[i];
-    group_option_rows(rows, static_cast<uint32_t>(count), grouped, group_start.data());
-    return {rows, static_cast<uint32_t>(count), grouped, group_start.data()};
+    uint32_t* grouped = eng.option_search.target_grouped.data() + at;
+    at += count;
+    group_option_rows(table, count, grouped, group_start.data());
+    return {table, count, grouped, group_start.data()};
 }
 
 }  // namespace
 
 void build_option_list() {
     option_search_list& search = eng.option_search;
-    search.target_rows.assign(
-        2 * (option_rows_in(hooks.cc_option_table) + option_rows_in(hooks.cc_option_table2)),
-        nullptr);
+    search.target_grouped.assign(
+        option_rows_in(hooks.cc_option_table) + option_rows_in(hooks.cc_option_table2), 0);
     std::size_t at = 0;
-    search.blocks[PASS_BLOCK] = engine_pass_block;
-    search.blocks[TARGET_FIRST] =
-        target_block(hooks.cc_option_table, at, search.target_group_start[0]);
-    search.blocks[ENGINE_OWN] = engine_own_block;
-    search.blocks[TARGET_SECOND] =
-        target_block(hooks.cc_option_table2, at, search.target_group_start[1]);
+    search.blocks = {
+        engine_pass_block,
+        target_block(hooks.cc_option_table, at, search.target_group_start[0]),
+        engine_own_blocks[0],
+        engine_own_blocks[1],
+        engine_own_blocks[2],
+        target_block(hooks.cc_option_table2, at, search.target_group_start[1]),
+    };
 }
 
 // ---- looking an option up and dispatching every row that matches ---------------
@@ -146,7 +143,7 @@ bool search_block_rows(const option_block& block, const char* argument, int& mat
     // An empty text has no second character to read.
     const auto group = static_cast<unsigned char>(argument[0] != '\0' ? argument[1] : '\0');
     for (uint32_t i = block.group_start[group]; i < block.group_start[group + 1]; ++i) {
-        const option_entry* row = block.grouped[i];
+        const option_entry* row = &block.rows[block.grouped[i]];
         const size_t length = std::strlen(row->name);
         if (std::strncmp(row->name, argument, length) != 0) continue;
         const char* value = row_value(row, argument + length, following);

@@ -120,19 +120,19 @@ constexpr unsigned char option_group(const option_entry* row) {
 }
 
 // Fills grouped (count entries) and group_start (OPTION_GROUPS + 1) with the
-// rows grouped by option_group, each group in the rows' order. The engine's
-// blocks are grouped so when the program is compiled, the target's when it
-// is registered.
-constexpr void group_option_rows(const option_entry* const* rows, uint32_t count,
-                                 const option_entry** grouped, uint32_t* group_start) {
+// positions of the rows grouped by option_group, each group in the rows'
+// order. The engine's tables are grouped so when the program is compiled,
+// the target's when they are registered.
+constexpr void group_option_rows(const option_entry* rows, uint32_t count, uint32_t* grouped,
+                                 uint32_t* group_start) {
     for (std::size_t group = 0; group <= OPTION_GROUPS; ++group) group_start[group] = 0;
-    for (uint32_t i = 0; i < count; ++i) ++group_start[option_group(rows[i]) + 1];
+    for (uint32_t i = 0; i < count; ++i) ++group_start[option_group(&rows[i]) + 1];
     for (std::size_t group = 1; group <= OPTION_GROUPS; ++group) {
         group_start[group] += group_start[group - 1];
     }
     // Each row goes to the end of its group so far; the starts move on with
     // it and are moved back afterwards.
-    for (uint32_t i = 0; i < count; ++i) grouped[group_start[option_group(rows[i])]++] = rows[i];
+    for (uint32_t i = 0; i < count; ++i) grouped[group_start[option_group(&rows[i])]++] = i;
     for (std::size_t group = OPTION_GROUPS; group > 0; --group) {
         group_start[group] = group_start[group - 1];
     }

@@ -22,7 +22,7 @@ std::vector<const option_entry*> rows_of(const option_entry* table) {
 std::vector<const option_entry*> listed_rows() {
     std::vector<const option_entry*> rows;
     for (const option_block& block : eng.option_search.blocks) {
-        rows.insert(rows.end(), block.rows, block.rows + block.count);
+        for (uint32_t i = 0; i < block.count; ++i) rows.push_back(&block.rows[i]);
     }
     return rows;
 }
@@ -83,16 +83,14 @@ TEST_F(OptionsEngine, every_group_holds_the_rows_of_its_second_character_in_sear
         EXPECT_EQ(block.group_start[0], 0u);
         EXPECT_EQ(block.group_start[OPTION_GROUPS], block.count);
         for (std::size_t group = 0; group < OPTION_GROUPS; ++group) {
-            std::vector<const option_entry*> expected;
-            for (const option_entry* const* row = block.rows; row != block.rows + block.count;
-                 ++row) {
-                const std::string name = (*row)->name;
+            std::vector<uint32_t> expected;
+            for (uint32_t i = 0; i < block.count; ++i) {
+                const std::string name = block.rows[i].name;
                 const auto second_char = static_cast<unsigned char>(name.size() > 1 ? name[1] : 0);
-                if (second_char == group) expected.push_back(*row);
+                if (second_char == group) expected.push_back(i);
             }
-            const std::vector<const option_entry*> grouped(
-                block.grouped + block.group_start[group],
-                block.grouped + block.group_start[group + 1]);
+            const std::vector<uint32_t> grouped(block.grouped + block.group_start[group],
+                                                block.grouped + block.group_start[group + 1]);
             EXPECT_EQ(grouped, expected) << "group " << group;
         }
     }
