@@ -137,12 +137,11 @@ void dispatch(const option_entry* row, const char* value) {
 
 // Tries the rows of the block that can match the argument, in search order;
 // false once a row ends the search.
-bool search_block_rows(const option_block& block, const char* argument, int& matches,
-                       following_argument& following) {
+bool search_block_rows(const option_block& block, unsigned char group, const char* argument,
+                       int& matches, following_argument& following) {
     if (block.count == 0) return true;
-    // An empty text has no second character to read.
-    const auto group = static_cast<unsigned char>(argument[0] != '\0' ? argument[1] : '\0');
-    for (uint32_t i = block.group_start[group]; i < block.group_start[group + 1]; ++i) {
+    const uint32_t end = block.group_start[group + 1];
+    for (uint32_t i = block.group_start[group]; i < end; ++i) {
         const option_entry* row = &block.rows[block.grouped[i]];
         const size_t length = std::strlen(row->name);
         if (std::strncmp(row->name, argument, length) != 0) continue;
@@ -163,8 +162,10 @@ void process_option(const char* argument) {
     int matches = 0;
     following_argument following;
     eng.option_word = nullptr;
+    // An empty text has no second character to read.
+    const auto group = static_cast<unsigned char>(argument[0] != '\0' ? argument[1] : '\0');
     for (const option_block& block : eng.option_search.blocks) {
-        if (!search_block_rows(block, argument, matches, following)) break;
+        if (!search_block_rows(block, group, argument, matches, following)) break;
     }
     if (matches == 0) msg_error(MSG_UNRECOGNIZED_OPTION, argument);
 }
