@@ -365,14 +365,12 @@ const char* text_or_null(const dstring* text) {
 // The temporary directory of a name made without a directory asked for,
 // while the steps work where the run started; null while a step works
 // elsewhere, whose names are anchored to its own directory. The directory
-// and its anchored form are the same for every name until TMPDIR reads
-// otherwise.
+// and its anchored form are the same for every name of the run.
 const temp_dir_forms* start_temp_dir() {
     if (eng.names.workdir != nullptr) return nullptr;
     temp_dir_forms& forms = eng.names.temp_dir;
-    // An unchanged value is the same text of env_value's.
+    if (forms.found) return &forms;
     const char* directory = env_value("TMPDIR");
-    if (forms.found && forms.directory == directory) return &forms;
     std::string with_separator = directory != nullptr ? directory : "";
     if (path_needs_separator(with_separator.c_str(), with_separator.size())) {
         with_separator += plat_dir_separator();

@@ -11,8 +11,7 @@ struct dstring;
 
 // The temporary directory of the names made without a directory asked for
 // while the steps work where the run started, and what every such name is
-// formed from: found at the first name, and again only when TMPDIR reads
-// otherwise.
+// formed from: found at the run's first such name (TMPDIR is read once).
 struct temp_dir_forms {
     bool found = false;
     // env_value's text of TMPDIR; null: the current directory.

@@ -328,12 +328,33 @@ void write_with(int tool_type, dstring* text, const char* word) {
 
 }  // namespace
 
-const char* tool_unwritable_word(const strlist* command) {
+namespace {
+
+// The room the command file's text takes, nearly always: every word after
+// the program path with a separator and a pair of quotes. 0 with
+// *unwritable at the first word that no command file can carry; both
+// found in one reading of the words.
+uint32_t words_room(const strlist* command, const char** unwritable) {
+    uint32_t room = 0;
     for (uint32_t i = 1; i < strlist_count(command); ++i) {
         const char* word = word_at(command, i);
-        if (std::strpbrk(word, "\r\n") != nullptr) return word;
+        std::size_t carried = std::strcspn(word, "\r\n");
+        if (word[carried] != '\0') {
+            *unwritable = word;
+            return 0;
+        }
+        room += static_cast<uint32_t>(carried) + 3;
     }
-    return nullptr;
+    *unwritable = nullptr;
+    return room;
+}
+
+}  // namespace
+
+const char* tool_unwritable_word(const strlist* command) {
+    const char* unwritable = nullptr;
+    words_room(command, &unwritable);
+    return unwritable;
 }
 
 void tool_write_word(int tool_type, dstring* text, const char* word) {
@@ -372,13 +393,10 @@ int cmdfile_wanted(int tool_type, dstring* cmdfile, const char** option, dstring
     return 1;
 }
 
-// The text of the command file: every word after the program path.
-dstring* command_text(int tool_type, const strlist* command) {
-    uint32_t length = 0;
-    for (uint32_t i = 1; i < strlist_count(command); ++i) {
-        length += static_cast<uint32_t>(std::strlen(word_at(command, i))) + 3;
-    }
-    dstring* text = dstring_alloc(static_cast<int>(length));
+// The text of the command file: every word after the program path, in a
+// buffer of the room asked.
+dstring* command_text(int tool_type, const strlist* command, uint32_t room) {
+    dstring* text = dstring_alloc(static_cast<int>(room));
     for (uint32_t i = 1; i < strlist_count(command); ++i) {
         tool_write_word(tool_type, text, word_at(command, i));
     }
@@ -435,11 +453,13 @@ void write_cmdfile(tool_job* job) {
 
     if (cmdfile_wanted(job->tool_type, job->cmdfile, &job->option, &job->argument)) {
         // The tool would read such a word as other words than it is.
-        if (const char* word = tool_unwritable_word(job->command)) {
+        const char* unwritable = nullptr;
+        uint32_t room = words_room(job->command, &unwritable);
+        if (unwritable != nullptr) {
             plat_close_file(file);
-            msg_error(MSG_INVALID_ARGUMENT, word);
+            msg_error(MSG_INVALID_ARGUMENT, unwritable);
         }
-        dstring* text = command_text(job->tool_type, job->command);
+        dstring* text = command_text(job->tool_type, job->command, room);
         int written = plat_write_and_close(file, dstring_text(text),
                                            static_cast<std::size_t>(dstring_length(text)));
         dstring_free(text);

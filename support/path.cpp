@@ -532,32 +532,41 @@ bool stamp_started = false;
 // A build asks for a few names per source and tool, so they are kept in a
 // hash table (open addressing, at most half full): a list searched from the
 // front made a build of thousands of sources quadratic.
+struct issued_slot {
+    char* name;        // null: the slot is empty
+    std::size_t hash;  // file_hash of the name
+};
 struct issued_names {
-    char** slots;
+    issued_slot* slots;
     std::size_t capacity;  // a power of two, or 0
     std::size_t count;
 } issued = {nullptr, 0, 0};
 
-std::size_t name_hash(const char* name) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (; *name != '\0'; ++name) hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
+// FNV-1a of the name's file part, where the names differ: the directory,
+// the same for most names and often long, costs the hash nothing.
+std::size_t file_hash(const char* file) {
+    uint32_t hash = 2166136261u;
+    for (; *file != '\0'; ++file) hash = (hash ^ static_cast<unsigned char>(*file)) * 16777619u;
     return hash;
 }
 
 // The slot holding the name, or the empty slot where it would go.
-char** slot_of(char** slots, std::size_t capacity, const char* name) {
-    std::size_t i = name_hash(name) & (capacity - 1);
-    while (slots[i] != nullptr && std::strcmp(slots[i], name) != 0) i = (i + 1) & (capacity - 1);
+issued_slot* slot_of(issued_slot* slots, std::size_t capacity, const char* name, std::size_t hash) {
+    std::size_t i = hash & (capacity - 1);
+    while (slots[i].name != nullptr &&
+           (slots[i].hash != hash || std::strcmp(slots[i].name, name) != 0)) {
+        i = (i + 1) & (capacity - 1);
+    }
     return &slots[i];
 }
 
 bool grow_issued() {
     std::size_t capacity = issued.capacity == 0 ? 64 : issued.capacity * 2;
-    auto slots = static_cast<char**>(std::calloc(capacity, sizeof(char*)));
+    auto slots = static_cast<issued_slot*>(std::calloc(capacity, sizeof(issued_slot)));
     if (slots == nullptr) return false;
     for (std::size_t i = 0; i < issued.capacity; ++i) {
-        if (issued.slots[i] != nullptr)
-            *slot_of(slots, capacity, issued.slots[i]) = issued.slots[i];
+        const issued_slot& kept = issued.slots[i];
+        if (kept.name != nullptr) *slot_of(slots, capacity, kept.name, kept.hash) = kept;
     }
     std::free(issued.slots);
     issued.slots = slots;
@@ -572,11 +581,11 @@ bool issued_has_room() {
 }
 
 // Records the name in the empty slot its look-up found.
-bool record_issued(char** slot, const char* name) {
+bool record_issued(issued_slot* slot, const char* name, std::size_t hash) {
     char* copy = static_cast<char*>(std::malloc(std::strlen(name) + 1));
     if (copy == nullptr) return false;
     std::strcpy(copy, name);
-    *slot = copy;
+    *slot = {copy, hash};
     ++issued.count;
     return true;
 }
@@ -654,11 +663,14 @@ char* next_temp_name(const char* directory, const char* prefix, const char* suff
         advance_counter();
         write_file_name(file_name, prefix, prefix_length, suffix);
         if (!issued_has_room()) break;
-        char** slot = slot_of(issued.slots, issued.capacity, name);
+        const std::size_t hash = file_hash(file_name);
+        issued_slot* slot = slot_of(issued.slots, issued.capacity, name, hash);
         // A link, even a dangling one, counts as taken: whoever writes the
         // file must not be led through a name someone else planted.
-        if (*slot != nullptr || (look_first && plat_entry_status(name) != PLAT_MISSING)) continue;
-        if (!record_issued(slot, name)) break;
+        if (slot->name != nullptr || (look_first && plat_entry_status(name) != PLAT_MISSING)) {
+            continue;
+        }
+        if (!record_issued(slot, name, hash)) break;
         return name;
     }
     std::free(name);

@@ -107,30 +107,42 @@ bool exists(const std::string& name) {
 }
 
 // Temporary names made while a scratch directory is the current one.
-class TempNames : public EngineInScratchDir {};
+class TempNames : public EngineInScratchDir {
+   protected:
+    // A new run with TMPDIR set to the value (null: unset): a run reads it
+    // once, at its first temporary name.
+    static void run_with_tmpdir(const char* value) {
+        if (value != nullptr) {
+            plat_setenv("TMPDIR", value);
+        } else {
+            plat_unsetenv("TMPDIR");
+        }
+        flow_start_engine();
+    }
+};
 
 TEST_F(TempNames, tmpdir_is_used_without_doubling_its_separator) {
-    plat_setenv("TMPDIR", "  /nonexistent/velk/  ");
+    run_with_tmpdir("  /nonexistent/velk/  ");
     // A directory that is missing takes no file; the name is still made.
     expect_temp_name(take(temp_file_name(".cmd")), "/nonexistent/velk/", ".cmd");
-    plat_setenv("TMPDIR", "C:\\temp\\");
+    run_with_tmpdir("C:\\temp\\");
     expect_temp_name(take(temp_file_name(".cmd")), "C:\\temp\\", ".cmd");
-    plat_setenv("TMPDIR", "/nonexistent/velk");
+    run_with_tmpdir("/nonexistent/velk");
     const std::string separator(1, formed_separator);
     expect_temp_name(take(temp_file_name(".olf")), "/nonexistent/velk" + separator, ".olf");
     // The directory stays as given; only the separator added is velk's.
-    plat_setenv("TMPDIR", "/nonexistent\\velk");
+    run_with_tmpdir("/nonexistent\\velk");
     expect_temp_name(take(temp_file_name(".olf")), "/nonexistent\\velk" + separator, ".olf");
-    plat_setenv("TMPDIR", (scratch + "/").c_str());
+    run_with_tmpdir((scratch + "/").c_str());
     std::string in_tmpdir = take(temp_file_name(".src"));
     expect_temp_name(in_tmpdir, scratch + "/", ".src");
     EXPECT_TRUE(exists(in_tmpdir));
 }
 
 TEST_F(TempNames, blank_or_unset_tmpdir_means_the_current_directory) {
-    plat_setenv("TMPDIR", " \t ");
+    run_with_tmpdir(" \t ");
     expect_temp_name(take(temp_file_name(nullptr)), "", ".tmp");
-    plat_unsetenv("TMPDIR");
+    run_with_tmpdir(nullptr);
     std::string first = take(temp_file_name(".ti"));
     std::string second = take(temp_file_name(".ti"));
     expect_temp_name(first, "", ".ti");
@@ -207,8 +219,7 @@ TEST_F(TempNames, a_temporary_is_created_and_registered_where_asked) {
 }
 
 // A name made in TMPDIR is registered as anchoring the whole name gives,
-// however the directory is spelled, and a TMPDIR that reads otherwise holds
-// from the next name on.
+// however the directory is spelled.
 TEST_F(TempNames, a_name_in_tmpdir_is_registered_as_anchored_whatever_the_spelling) {
     ASSERT_EQ(make_dir("sub"), 0);
     const std::string separator(1, formed_separator);
@@ -226,14 +237,9 @@ TEST_F(TempNames, a_name_in_tmpdir_is_registered_as_anchored_whatever_the_spelli
         {nullptr, ".cmd", ""},
         // An extension with a separator of its own is a component too.
         {"sub", "/../x.tmp", "sub" + separator},
-        {"sub", ".src", "sub" + separator},
     };
     for (const tmpdir_case& c : cases) {
-        if (c.tmpdir != nullptr) {
-            plat_setenv("TMPDIR", c.tmpdir);
-        } else {
-            plat_unsetenv("TMPDIR");
-        }
+        run_with_tmpdir(c.tmpdir);
         temp_taken taken = temp_take({.extension = c.extension});
         const std::string name = text(taken.name);
         EXPECT_EQ(name.substr(0, c.directory.size() + 2), c.directory + "cc") << name;
