@@ -1,5 +1,7 @@
-// dstring: life cycle, growth and appending. Header and buffer are separate
-// blocks of the memory manager; the buffer is released with its capacity.
+// dstring: life cycle, growth and appending. A new string is one block of
+// the memory manager, the record followed by its first buffer, so that a
+// string costs one allocation; a buffer that growth replaces it with is a
+// block of its own, released with its capacity.
 #include "support/dstring.h"
 
 #include <cstdint>
@@ -16,18 +18,29 @@ uint32_t length_of(const dstring* ds) {
     return static_cast<uint32_t>(ds->end - ds->start);
 }
 
+char* first_buffer(dstring* ds) {
+    return reinterpret_cast<char*>(ds + 1);
+}
+
+int32_t block_size(uint32_t first_capacity) {
+    return static_cast<int32_t>(sizeof(dstring) + first_capacity);
+}
+
+// Releases the buffer unless it is the first one, which goes with the
+// record.
+void release_buffer(dstring* ds) {
+    if (ds->start != first_buffer(ds)) mmi_free(ds->start, static_cast<int32_t>(ds->capacity));
+}
+
 dstring* make(uint32_t capacity) {
     if (capacity < MIN_CAPACITY) capacity = MIN_CAPACITY;
-    if (capacity > INT32_MAX) return nullptr;
-    auto* ds = static_cast<dstring*>(mmi_alloc(sizeof(dstring)));
+    if (capacity > INT32_MAX - sizeof(dstring)) return nullptr;
+    auto* ds = static_cast<dstring*>(mmi_alloc(block_size(capacity)));
     if (!ds) return nullptr;
-    ds->start = static_cast<char*>(mmi_alloc(static_cast<int32_t>(capacity)));
-    if (!ds->start) {
-        mmi_free(ds, sizeof(dstring));
-        return nullptr;
-    }
+    ds->start = first_buffer(ds);
     ds->end = ds->start;
     ds->capacity = capacity;
+    ds->first_capacity = capacity;
     return ds;
 }
 
@@ -49,8 +62,8 @@ dstring* dstring_new(const char* text) {
 
 int dstring_free(dstring* ds) {
     if (!ds) return -1;
-    mmi_free(ds->start, static_cast<int32_t>(ds->capacity));
-    mmi_free(ds, sizeof(dstring));
+    release_buffer(ds);
+    mmi_free(ds, block_size(ds->first_capacity));
     return 0;
 }
 
@@ -78,7 +91,7 @@ int dstring_reserve(dstring* ds, uint32_t n) {
     if (!buffer) return -1;
     uint32_t length = length_of(ds);
     std::memcpy(buffer, ds->start, length);
-    mmi_free(ds->start, static_cast<int32_t>(ds->capacity));
+    release_buffer(ds);
     ds->start = buffer;
     ds->end = buffer + length;
     ds->capacity = static_cast<uint32_t>(capacity);

@@ -7,6 +7,9 @@ struct dstring {
     char* start;        // first byte of the buffer
     char* end;          // just past the last character
     uint32_t capacity;  // size of the buffer; length < capacity always
+    // Size of the string's first buffer, which lies right after the record,
+    // in the record's block; a grown string's buffer is a block of its own.
+    uint32_t first_capacity;
 };
 
 dstring* dstring_alloc(int capacity);
