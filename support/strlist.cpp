@@ -1,6 +1,8 @@
 // strlist: growth, storing, inserting and removing slots, copying,
-// searching, sorting and releasing the elements. The slot array is a block
-// of the memory manager released with capacity * pointer size.
+// searching, sorting and releasing the elements. A new list is one block of
+// the memory manager, the record followed by the slots asked for; a slot
+// array that growth moves to is a block of its own, released with capacity
+// * pointer size.
 #include "support/strlist.h"
 
 #include <cstddef>
@@ -17,6 +19,22 @@ int32_t slot_bytes(uint32_t slots) {
     return static_cast<int32_t>(slots * sizeof(void*));
 }
 
+void** first_slots(strlist* list) {
+    return reinterpret_cast<void**>(list + 1);
+}
+
+int32_t block_size(uint32_t first_capacity) {
+    return static_cast<int32_t>(sizeof(strlist)) + slot_bytes(first_capacity);
+}
+
+// Releases the slot array unless it is the first one, which goes with the
+// record.
+void release_slots(strlist* list) {
+    if (list->slots != nullptr && list->slots != first_slots(list)) {
+        mmi_free(list->slots, slot_bytes(list->capacity));
+    }
+}
+
 // Reallocates the slot array to n slots, keeping those that fit and
 // nulling the new ones. n must not be below count.
 int resize(strlist* list, uint32_t n) {
@@ -29,7 +47,7 @@ int resize(strlist* list, uint32_t n) {
         if (kept) std::memcpy(slots, list->slots, kept * sizeof(void*));
         for (uint32_t i = kept; i < n; ++i) slots[i] = nullptr;
     }
-    if (list->slots) mmi_free(list->slots, slot_bytes(list->capacity));
+    release_slots(list);
     list->slots = slots;
     list->capacity = n;
     return 0;
@@ -38,20 +56,18 @@ int resize(strlist* list, uint32_t n) {
 }  // namespace
 
 strlist* strlist_new(uint32_t capacity) {
-    auto* list = static_cast<strlist*>(mmi_alloc(sizeof(strlist)));
+    if (capacity > (INT32_MAX - sizeof(strlist)) / sizeof(void*)) return nullptr;
+    auto* list = static_cast<strlist*>(mmi_alloc(block_size(capacity)));
     if (!list) return nullptr;
-    *list = strlist{0, 0, nullptr};
-    if (capacity > 0 && resize(list, capacity) != 0) {
-        mmi_free(list, sizeof(strlist));
-        return nullptr;
-    }
+    *list = strlist{capacity, 0, capacity > 0 ? first_slots(list) : nullptr, capacity};
+    for (uint32_t i = 0; i < capacity; ++i) list->slots[i] = nullptr;
     return list;
 }
 
 int strlist_free(strlist* list) {
     if (!list) return -1;
-    if (list->slots) mmi_free(list->slots, slot_bytes(list->capacity));
-    mmi_free(list, sizeof(strlist));
+    release_slots(list);
+    mmi_free(list, block_size(list->first_capacity));
     return 0;
 }
 

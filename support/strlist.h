@@ -9,6 +9,9 @@ struct strlist {
     uint32_t capacity;  // slots allocated
     uint32_t count;     // slots in use
     void** slots;       // null while capacity is 0
+    // The slots strlist_new asked for lie right after the record, in the
+    // record's block; slots that growth moves to are a block of their own.
+    uint32_t first_capacity;
 };
 
 typedef void (*strlist_release_fn)(void* element);
