@@ -31,27 +31,27 @@
 
 // One run of one tool, from its command to its status.
 struct tool_job {
-    runner_job run;  // what the runner starts; run.owner is free for the caller
-    bool dry;        // -v0: nothing is started
-    int tool_type;
-    dstring* input;
-    dstring* output;
-    int per_file;
-    tool_words borrowed;  // what the command borrows
-    dstring* program;
-    bool owns_program;  // else it is the run's (eng.tool_paths)
-    strlist* command;
-    char** argv;  // over the command's words
+    runner_job run = {};  // what the runner starts; run.owner is free for the caller
+    bool dry = false;     // -v0: nothing is started
+    int tool_type = 0;
+    dstring* input = nullptr;
+    dstring* output = nullptr;
+    int per_file = 0;
+    tool_words borrowed = {};  // what the command borrows
+    dstring* program = nullptr;
+    bool owns_program = false;  // else it is the run's (eng.tool_paths)
+    strlist* command = nullptr;
+    char** argv = nullptr;  // over the command's words, right after the record (job_over)
     // The command file (null when the tool takes its words directly): its
     // name as the tool gets it, the name the clean-up deletes, and the
     // option and argument that name it to the tool.
-    dstring* cmdfile;
-    dstring* cmdfile_anchored;
-    const char* option;
-    dstring* argument;  // the job's, unless it is cmdfile
-    char* short_argv[4];
+    dstring* cmdfile = nullptr;
+    dstring* cmdfile_anchored = nullptr;
+    const char* option = nullptr;
+    dstring* argument = nullptr;  // the job's, unless it is cmdfile
+    char* short_argv[4] = {};
     // The retry of a bare program name beside the control program.
-    char* beside;
+    char* beside = nullptr;
 };
 
 // ---- the program path ----------------------------------------------------------
@@ -182,20 +182,25 @@ const char* word_at(const strlist* command, uint32_t i) {
     return name_text(static_cast<const dstring*>(strlist_get(command, i)));
 }
 
-// The vector of text pointers over the command's words, ending with a null
-// pointer; it borrows the words.
-char** argv_of(const strlist* command) {
-    uint32_t count = strlist_count(command);
-    auto argv = static_cast<char**>(mmi_alloc(static_cast<int32_t>((count + 1) * sizeof(char*))));
-    for (uint32_t i = 0; i < count; ++i) {
-        argv[i] = dstring_text(static_cast<dstring*>(strlist_get(command, i)));
-    }
-    argv[count] = nullptr;
-    return argv;
+// A job and the vector over its command's words are one block: the job
+// record, then the vector of text pointers, ending with a null pointer.
+int32_t job_size(const strlist* command) {
+    return static_cast<int32_t>(sizeof(tool_job) + (strlist_count(command) + 1) * sizeof(char*));
 }
 
-void argv_free(char** argv, const strlist* command) {
-    mmi_free(argv, static_cast<int32_t>((strlist_count(command) + 1) * sizeof(char*)));
+// A new job of the fields given, its vector over the command filled in; the
+// vector borrows the words.
+tool_job* job_over(const tool_job& fields) {
+    const strlist* command = fields.command;
+    auto* job = static_cast<tool_job*>(mmi_alloc(job_size(command)));
+    *job = fields;
+    job->argv = reinterpret_cast<char**>(job + 1);
+    uint32_t count = strlist_count(command);
+    for (uint32_t i = 0; i < count; ++i) {
+        job->argv[i] = dstring_text(static_cast<dstring*>(strlist_get(command, i)));
+    }
+    job->argv[count] = nullptr;
+    return job;
 }
 
 // Where the user pastes a command into a POSIX shell, a word that the shell
@@ -507,24 +512,25 @@ void add_target_libs(int tool_type, int cxx, strlist* list) {
 
 tool_job* tool_prepare(int tool_type, const strlist* options, dstring* input, dstring* output,
                        dstring* aux, int per_file) {
-    auto* job = static_cast<tool_job*>(mmi_alloc(sizeof(tool_job)));
-    *job = tool_job{};
-    job->dry = eng.dry_run != 0;
-    job->tool_type = tool_type;
-    job->input = input;
-    job->output = output;
-    job->per_file = per_file;
-    job->program = program_path(tool_type, &job->owns_program);
-    job->borrowed = {options, input, output, aux, job->program};
+    bool owns_program = false;
+    dstring* program = program_path(tool_type, &owns_program);
     // Room for the options and the few words around them from the start:
     // a vector of thousands of options is not grown ten times over.
-    job->command = strlist_new(strlist_count(options) + 10);
+    strlist* command = strlist_new(strlist_count(options) + 10);
     if (hooks.cc_cmdline_func != nullptr) {
-        hooks.cc_cmdline_func(job->command, tool_type, job->program, options, input, output, aux);
+        hooks.cc_cmdline_func(command, tool_type, program, options, input, output, aux);
     } else {
-        build_command(job->command, tool_type, job->program, options, input, output, aux);
+        build_command(command, tool_type, program, options, input, output, aux);
     }
-    job->argv = argv_of(job->command);
+    tool_job* job = job_over({.dry = eng.dry_run != 0,
+                              .tool_type = tool_type,
+                              .input = input,
+                              .output = output,
+                              .per_file = per_file,
+                              .borrowed = {options, input, output, aux, program},
+                              .program = program,
+                              .owns_program = owns_program,
+                              .command = command});
 
     // With several sources, the first tool of each source's chain names it.
     if (per_file && eng.source_total > 1 && input != nullptr) {
@@ -550,10 +556,10 @@ namespace {
 
 void release_job(tool_job* job) {
     std::free(job->beside);
-    argv_free(job->argv, job->command);
+    const int32_t size = job_size(job->command);
     tool_command_free(job->command, &job->borrowed);
     if (job->owns_program) dstring_free(job->program);
-    mmi_free(job, sizeof(tool_job));
+    mmi_free(job, size);
 }
 
 // Puts the given program name back after a retry beside the control

@@ -33,8 +33,9 @@ std::size_t path_copy_split(char* dest, const char* path, std::size_t* root_end)
     std::size_t root = path_root_length(path);
     std::size_t length = std::strlen(path);
     std::memcpy(dest, path, length + 1);
-    for (std::size_t i = root; i < length; ++i) {
-        if (dest[i] == '\\') dest[i] = '/';
+    for (char* backslash = std::strchr(dest + root, '\\'); backslash != nullptr;
+         backslash = std::strchr(backslash + 1, '\\')) {
+        *backslash = '/';
     }
     *root_end = root;
     return length;
@@ -165,7 +166,8 @@ char* path_join(const char* base, const char* name) {
 
     append_rest(&path, rest);
     text[path.length] = '\0';
-    path_to_separator(text + path.tail_start);
+    // The tail's separators are all slashes by now.
+    if (plat_dir_separator() != '/') path_to_separator(text + path.tail_start);
     return text;
 }
 
