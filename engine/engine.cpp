@@ -60,7 +60,8 @@ strlist* engine_state::*const borrowing_lists[] = {
     &engine_state::active_chains,
 };
 
-// The text settings and derived names the record owns.
+// The texts the record owns: settings, derived names and the command
+// files' buffer.
 dstring* engine_state::*const owned_names[] = {
     &engine_state::memory_model,     &engine_state::output_file,
     &engine_state::base_file,        &engine_state::inst_dir,
@@ -68,6 +69,7 @@ dstring* engine_state::*const owned_names[] = {
     &engine_state::dependency_file,  &engine_state::dependency_rules,
     &engine_state::olf_file,         &engine_state::tmp_ti_file,
     &engine_state::object_elsewhere, &engine_state::object_elsewhere_dir,
+    &engine_state::cmdfile_text,
 };
 
 }  // namespace

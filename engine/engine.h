@@ -273,6 +273,8 @@ struct engine_state {
     // program path: VELKBIN's text of env_value, else home_dir; null: none.
     bool tool_dir_found = false;
     const char* tool_dir = nullptr;
+    // The buffer every command file's text is put together in (owned).
+    dstring* cmdfile_text = nullptr;
     // The control program's own directory (owned).
     char* home_dir = nullptr;
     // Whether the run does C++ work as far as the warnings of the C compiler

@@ -398,10 +398,18 @@ int cmdfile_wanted(int tool_type, dstring* cmdfile, const char** option, dstring
     return 1;
 }
 
-// The text of the command file: every word after the program path, in a
-// buffer of the room asked.
+// The text of the command file: every word after the program path, with at
+// least the room asked. It is put together in the run's buffer, which every
+// command file of the run uses in turn (each is written out before the next
+// one is begun), so that a tool run allocates none.
 dstring* command_text(int tool_type, const strlist* command, uint32_t room) {
-    dstring* text = dstring_alloc(static_cast<int>(room));
+    dstring*& text = eng.cmdfile_text;
+    if (text == nullptr) {
+        text = dstring_alloc(static_cast<int>(room));
+    } else {
+        dstring_clear(text);
+        dstring_reserve(text, room);
+    }
     for (uint32_t i = 1; i < strlist_count(command); ++i) {
         tool_write_word(tool_type, text, word_at(command, i));
     }
@@ -467,7 +475,6 @@ void write_cmdfile(tool_job* job) {
         dstring* text = command_text(job->tool_type, job->command, room);
         int written = plat_write_and_close(file, dstring_text(text),
                                            static_cast<std::size_t>(dstring_length(text)));
-        dstring_free(text);
         if (written != 0) msg_error(MSG_CLOSE_ERROR);
         job->short_argv[0] = job->argv[0];
         job->short_argv[1] = const_cast<char*>(job->option != nullptr ? job->option : "");
