@@ -16,10 +16,14 @@
 // for the disk can wait while a tool runs, but no work of the processor can
 // be done beside a tool on the same one.
 //
-//   file_floor <directory> <sources> <rounds>
+//   file_floor <directory> <sources> <rounds> [unreserved]
 //
 // Prints the medians over the rounds of velk's part, in milliseconds: the
-// time that passed, and the processor time.
+// time that passed, and the processor time. With "unreserved" the assembly
+// temporary is not created before the tool writes it, so the tool creates
+// it: the difference is what reserving the name costs where the file system
+// writes a file out when it was truncated and rewritten (ext4's usual
+// mount), and the deletion then waits for the disk.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -82,7 +86,7 @@ bool deleted(const std::string& name) {
 }
 
 // One build's file work; false when a file operation failed.
-bool one_build(const std::string& dir, int sources, int round, stopwatch* velk) {
+bool one_build(const std::string& dir, int sources, int round, bool reserved, stopwatch* velk) {
     // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) about
     // chains of operator+.
     std::string stem = dir;
@@ -101,7 +105,7 @@ bool one_build(const std::string& dir, int sources, int round, stopwatch* velk) 
         std::string assembly = next(".src");
         std::string compiler_cmd = next(".cmd");
         velk->start();
-        ok = create_exclusively(assembly, "") && ok;
+        if (reserved) ok = create_exclusively(assembly, "") && ok;
         ok = create_exclusively(compiler_cmd, words) && ok;
         velk->stop();
         ok = tool_writes(assembly) && ok;
@@ -127,8 +131,9 @@ bool one_build(const std::string& dir, int sources, int round, stopwatch* velk) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: file_floor <directory> <sources> <rounds>\n");
+    bool reserved = argc == 4;
+    if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "unreserved")) {
+        std::fprintf(stderr, "usage: file_floor <directory> <sources> <rounds> [unreserved]\n");
         return 2;
     }
     std::string dir = argv[1];
@@ -139,7 +144,7 @@ int main(int argc, char** argv) {
     std::vector<double> cpus;
     for (int round = 0; round < rounds; ++round) {
         stopwatch velk;
-        if (!one_build(dir, sources, round, &velk)) {
+        if (!one_build(dir, sources, round, reserved, &velk)) {
             std::fprintf(stderr, "file_floor: a file operation failed in %s\n", dir.c_str());
             return 1;
         }
