@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -28,15 +29,20 @@ static spare_record<plat_listing> spare_listing;
 static int open_pattern_directory(const char* pattern) {
     native_name native(pattern);
     if (!native.fits()) return -1;
-    char* directory = const_cast<char*>(native.c_str());
-    char* slash = std::strrchr(directory, '/');
+    const char* text = native.c_str();
+    const char* slash = std::strrchr(text, '/');
+    // The directory part is cut off in a copy: the text may be the
+    // caller's own.
+    char directory[PATH_MAX];
     const char* name = directory;
     if (slash == nullptr) {
         name = ".";
-    } else if (slash == directory) {
+    } else if (slash == text) {
         name = "/";
     } else {
-        *slash = '\0';
+        const auto length = static_cast<std::size_t>(slash - text);
+        std::memcpy(directory, text, length);
+        directory[length] = '\0';
     }
     return open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }

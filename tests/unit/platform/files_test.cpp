@@ -177,6 +177,24 @@ TEST(PlatListing, ReturnsEveryNameWithTheDotEntries) {
     EXPECT_EQ(plat_listing_open(absent.c_str(), &name), nullptr);
 }
 
+// The pattern is the caller's, read only: a pattern in the slash form, as
+// the directory walker and the engine make them, is listed and left as it
+// was given.
+TEST(PlatListing, LeavesTheCallersPatternAsItWas) {
+    ScratchDir scratch;
+    ASSERT_TRUE(write_file(scratch.path() / "a.txt"));
+    const std::string given = scratch.name() + "/*.*";
+    std::string pattern = given;
+    const char* name = nullptr;
+    plat_listing* listing = plat_listing_open(pattern.c_str(), &name);
+    ASSERT_NE(listing, nullptr);
+    std::set<std::string> names;
+    for (; name != nullptr; name = plat_listing_next(listing)) names.insert(name);
+    plat_listing_close(listing);
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "a.txt"}));
+    EXPECT_EQ(std::string(pattern.c_str()), given);
+}
+
 TEST(PlatCurrentDir, ReportsAndChangesTheCurrentDirectory) {
     ScratchDir scratch;
     CurrentDirGuard guard;
