@@ -159,20 +159,28 @@ TEST(PlatFiles, ReplaceTakesTheOldNameInOneStep) {
     EXPECT_EQ(plat_replace_file(next.c_str(), name.c_str()), -1);
 }
 
+// The names a listing of the pattern returns; a listing that cannot be
+// opened fails the test.
+std::set<std::string> listed_names(const std::string& pattern) {
+    const char* name = nullptr;
+    plat_listing* listing = plat_listing_open(pattern.c_str(), &name);
+    EXPECT_NE(listing, nullptr) << pattern;
+    std::set<std::string> names;
+    if (listing == nullptr) return names;
+    for (; name != nullptr; name = plat_listing_next(listing)) names.insert(name);
+    plat_listing_close(listing);
+    return names;
+}
+
 TEST(PlatListing, ReturnsEveryNameWithTheDotEntries) {
     ScratchDir scratch;
     ASSERT_TRUE(write_file(scratch.path() / "a.txt"));
     ASSERT_TRUE(write_file(scratch.path() / "noext"));
     fs::create_directory(scratch.path() / "sub");
     std::string pattern = windows_form(scratch.name()) + "\\*.*";
-    const char* name = nullptr;
-    plat_listing* listing = plat_listing_open(pattern.c_str(), &name);
-    ASSERT_NE(listing, nullptr);
-    std::set<std::string> names;
-    for (; name != nullptr; name = plat_listing_next(listing)) names.insert(name);
-    plat_listing_close(listing);
-    EXPECT_EQ(names, (std::set<std::string>{".", "..", "a.txt", "noext", "sub"}));
+    EXPECT_EQ(listed_names(pattern), (std::set<std::string>{".", "..", "a.txt", "noext", "sub"}));
 
+    const char* name = nullptr;
     std::string absent = windows_form(scratch.name("absent")) + "\\*.*";
     EXPECT_EQ(plat_listing_open(absent.c_str(), &name), nullptr);
 }
@@ -185,13 +193,7 @@ TEST(PlatListing, LeavesTheCallersPatternAsItWas) {
     ASSERT_TRUE(write_file(scratch.path() / "a.txt"));
     const std::string given = scratch.name() + "/*.*";
     std::string pattern = given;
-    const char* name = nullptr;
-    plat_listing* listing = plat_listing_open(pattern.c_str(), &name);
-    ASSERT_NE(listing, nullptr);
-    std::set<std::string> names;
-    for (; name != nullptr; name = plat_listing_next(listing)) names.insert(name);
-    plat_listing_close(listing);
-    EXPECT_EQ(names, (std::set<std::string>{".", "..", "a.txt"}));
+    EXPECT_EQ(listed_names(pattern), (std::set<std::string>{".", "..", "a.txt"}));
     EXPECT_EQ(std::string(pattern.c_str()), given);
 }
 
